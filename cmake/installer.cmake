@@ -1,0 +1,21 @@
+# kestrune_add_installer(<target> <archive> [OUTPUT_NAME <name>] [SOURCES <files>...])
+# An installer executable that carries <archive> as its product. The Kestrune
+# target below is the one vendors ship; tests build more from their own
+# archives. SOURCES replaces the entry point (the tests' automated one).
+function(kestrune_add_installer target archive)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        set(ARG_SOURCES "${PROJECT_SOURCE_DIR}/src/app/Main.cpp")
+    endif()
+    add_executable(${target} WIN32 ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE kestrune_core kestrune_warnings)
+    kestrune_embed_payload(${target} "${archive}")
+    if(ARG_OUTPUT_NAME)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME "${ARG_OUTPUT_NAME}")
+    endif()
+    if(COMMAND kestrune_windows_executable)
+        kestrune_windows_executable(${target})
+    endif()
+endfunction()
+
+kestrune_add_installer(Kestrune "${KESTRUNE_PRODUCT_ARCHIVE}")

@@ -1,0 +1,86 @@
+# JUCE 7.0.5 modules from Debian's juce-modules-source, unpacked by
+# tools/setup.sh into .deps/juce. The modules are copied into the build tree
+# and the small fixes in cmake/patches are applied there, so the unpacked
+# package stays pristine and every build tree compiles JUCE once.
+
+set(KESTRUNE_JUCE_ROOT "${PROJECT_SOURCE_DIR}/.deps/juce" CACHE PATH "Unpacked juce-modules-source packages")
+set(_juce_cmake_dir "${KESTRUNE_JUCE_ROOT}/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5")
+set(_juce_modules_src "${KESTRUNE_JUCE_ROOT}/usr/share/juce/modules")
+
+if(NOT EXISTS "${_juce_cmake_dir}/JUCEModuleSupport.cmake")
+    message(FATAL_ERROR "JUCE not found in ${KESTRUNE_JUCE_ROOT}: run tools/setup.sh first")
+endif()
+
+set(KESTRUNE_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+
+file(GLOB _juce_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
+list(SORT _juce_patches)
+set(_juce_stamp_text "")
+foreach(_p IN LISTS _juce_patches)
+    file(SHA256 "${_p}" _h)
+    string(APPEND _juce_stamp_text "${_p} ${_h}\n")
+endforeach()
+
+set(JUCE_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-modules")
+set(_juce_stamp "${JUCE_MODULES_DIR}/.kestrune-patches")
+set(_old_stamp "")
+if(EXISTS "${_juce_stamp}")
+    file(READ "${_juce_stamp}" _old_stamp)
+endif()
+
+if(NOT _old_stamp STREQUAL _juce_stamp_text OR NOT EXISTS "${JUCE_MODULES_DIR}/juce_core")
+    file(REMOVE_RECURSE "${JUCE_MODULES_DIR}")
+    foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
+        file(COPY "${_juce_modules_src}/${_m}" DESTINATION "${JUCE_MODULES_DIR}")
+    endforeach()
+    find_program(PATCH_EXECUTABLE patch REQUIRED)
+    foreach(_p IN LISTS _juce_patches)
+        execute_process(COMMAND "${PATCH_EXECUTABLE}" -p1 --forward --quiet -i "${_p}"
+                        WORKING_DIRECTORY "${JUCE_MODULES_DIR}"
+                        RESULT_VARIABLE _rc)
+        if(NOT _rc EQUAL 0)
+            message(FATAL_ERROR "Could not apply ${_p} to the JUCE modules")
+        endif()
+    endforeach()
+    file(WRITE "${_juce_stamp}" "${_juce_stamp_text}")
+endif()
+
+set(JUCE_MODULES_DIR "${JUCE_MODULES_DIR}" CACHE INTERNAL "The path to JUCE modules")
+include("${_juce_cmake_dir}/JUCEModuleSupport.cmake")
+include("${_juce_cmake_dir}/JUCEUtils.cmake")
+
+foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
+    juce_add_module("${JUCE_MODULES_DIR}/${_m}" ALIAS_NAMESPACE juce)
+endforeach()
+
+# Debian's JUCE carries no zlib, libpng or libjpeg of its own: link the
+# system's (static MinGW builds for Windows, see cmake/windows.cmake).
+if(NOT WIN32)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(KESTRUNE_IMAGE_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+endif()
+
+# The JUCE modules are compiled once, here, into a static library that every
+# target of ours links (the modules are INTERFACE libraries that would
+# otherwise compile into each consumer).
+add_library(kestrune_juce STATIC)
+target_link_libraries(kestrune_juce
+    PRIVATE juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics juce::juce_gui_basics
+    PUBLIC juce::juce_recommended_config_flags)
+set(_juce_defs
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_USE_XSHM=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1,NDEBUG=1>)
+target_compile_definitions(kestrune_juce PUBLIC ${_juce_defs})
+foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
+    target_compile_definitions(kestrune_juce PUBLIC JUCE_MODULE_AVAILABLE_${_m}=1)
+endforeach()
+target_include_directories(kestrune_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
+if(NOT WIN32)
+    target_link_libraries(kestrune_juce PUBLIC PkgConfig::KESTRUNE_IMAGE_LIBS)
+endif()

@@ -1,0 +1,2 @@
+# Windows-only parts of the build (resources, static image libraries); empty
+# for the Linux build.

@@ -1,0 +1,78 @@
+"""A small deterministic ZIP writer for the demo product and the test archives.
+
+The same entries always give the same bytes (fixed time stamp, fixed
+attributes, no extra fields). Besides ordinary files and folders it can write
+what a hostile or damaged archive holds: symbolic-link entries, any entry name,
+and entries whose recorded CRC-32 or size does not match their data.
+"""
+import struct
+import zlib
+
+DOS_TIME = (0 << 11) | (0 << 5) | 0          # 00:00:00
+DOS_DATE = ((2024 - 1980) << 9) | (1 << 5) | 1  # 2024-01-01
+
+
+class Entry:
+    def __init__(self, name, data=b"", *, folder=False, symlink=False,
+                 deflate=True, crc=None, recorded_size=None):
+        self.name = name
+        self.data = data if isinstance(data, bytes) else data.encode("utf-8")
+        self.folder = folder
+        self.symlink = symlink
+        self.deflate = deflate and not folder and len(self.data) > 0
+        self.crc = crc
+        self.recorded_size = recorded_size
+
+
+def file(name, data, **kw):
+    return Entry(name, data, **kw)
+
+
+def folder(name):
+    return Entry(name if name.endswith("/") else name + "/", b"", folder=True)
+
+
+def symlink(name, target):
+    return Entry(name, target, symlink=True, deflate=False)
+
+
+def build(entries):
+    out = bytearray()
+    central = bytearray()
+    for e in entries:
+        name = e.name.encode("utf-8")
+        crc = zlib.crc32(e.data) & 0xFFFFFFFF if e.crc is None else e.crc
+        if e.deflate:
+            c = zlib.compressobj(9, zlib.DEFLATED, -15)
+            payload = c.compress(e.data) + c.flush()
+            method = 8
+        else:
+            payload = e.data
+            method = 0
+        size = len(e.data) if e.recorded_size is None else e.recorded_size
+        if e.symlink:
+            attrs = (0o120777 << 16)
+        elif e.folder:
+            attrs = (0o40755 << 16) | 0x10
+        else:
+            attrs = (0o100644 << 16)
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, DOS_TIME, DOS_DATE,
+                           crc, len(payload), size, len(name), 0)
+        out += name + payload
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 20, 20, 0, method,
+                               DOS_TIME, DOS_DATE, crc, len(payload), size, len(name),
+                               0, 0, 0, 0, attrs, offset)
+        central += name
+    cd_offset = len(out)
+    out += central
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries),
+                       len(central), cd_offset, 0)
+    return bytes(out)
+
+
+def write(path, entries):
+    data = build(entries)
+    with open(path, "wb") as f:
+        f.write(data)
+    return data

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs what building and testing Kestrune needs on Debian 12, pinned.
+#   tools/setup.sh            Linux build and tests
+#   tools/setup.sh --windows  also Wine, MinGW and the Windows static libraries
+# Safe to run again: it only installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+WITH_WINDOWS=0
+[[ "${1:-}" == "--windows" ]] && WITH_WINDOWS=1
+
+SUDO=""
+[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+# package=version; a version that Debian has since replaced by a security
+# update falls back to the current one with a warning rather than failing.
+LINUX_PACKAGES=(
+  cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 g++=4:12.2.0-3 ccache=4.8+really4.7.5-1
+  pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch zip=3.0-13+deb12u1 unzip=6.0-28+deb12u1
+  libfreetype-dev=2.12.1+dfsg-5+deb12u4 libpng-dev=1.6.39-2+deb12u6 libjpeg-dev=1:2.1.5-2
+  zlib1g-dev=1:1.2.13.dfsg-1+deb12u1 libx11-dev=2:1.8.4-2+deb12u2 libxext-dev=2:1.3.4-1+b1
+  libxrandr-dev=2:1.5.2-2+b1 libxinerama-dev=2:1.1.4-3 libxcursor-dev=1:1.2.1-1
+  libxrender-dev=1:0.9.10-1.1 libgtest-dev=1.12.1-0.2 libbenchmark-dev=1.7.1-1
+  xvfb=2:21.1.7-3+deb12u13 xauth=1:1.1.2-1 x11-utils=7.7+5 xdotool=1:3.20160805.1-5
+  imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6
+  clang-format=1:14.0-55.7~deb12u1
+)
+
+apt_updated=0
+apt_install() {
+  local missing=() spec name want have cand
+  for spec in "$@"; do
+    name=${spec%%=*}
+    want=${spec#*=}; [[ "$want" == "$spec" ]] && want=""
+    have=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null || true)
+    if [[ "$have" == "install ok installed"* ]]; then continue; fi
+    missing+=("$spec")
+  done
+  ((${#missing[@]})) || return 0
+  if ((apt_updated == 0)); then $SUDO apt-get update -qq; apt_updated=1; fi
+  local resolved=()
+  for spec in "${missing[@]}"; do
+    name=${spec%%=*}
+    want=${spec#*=}
+    if [[ "$want" != "$spec" ]] && ! apt-cache madison "$name" | awk '{print $3}' | grep -qx -- "$want"; then
+      cand=$(apt-cache policy "$name" | awk '/Candidate/{print $2}')
+      echo "setup: warning: $name $want is no longer offered, taking $cand" >&2
+      spec=$name
+    fi
+    resolved+=("$spec")
+  done
+  $SUDO apt-get install -y -qq --no-install-recommends "${resolved[@]}"
+}
+
+apt_install "${LINUX_PACKAGES[@]}"
+command -v npm >/dev/null || apt_install npm=9.2.0~ds1-1
+
+# JUCE 7.0.5 from Debian, unpacked rather than installed: the package pulls
+# about 590 -dev packages (1.3 GB) that this project does not use, and the
+# Windows build needs a patched copy of the modules anyway.
+JUCE_VERSION=7.0.5+ds-1
+declare -A JUCE_SHA256=(
+  [juce-modules-source_${JUCE_VERSION}_amd64.deb]=41e7434520f93f82c628c6e40ba30168a37181d0d45b2a541573b2669040f725
+  [juce-modules-source-data_${JUCE_VERSION}_all.deb]=f507ffa6c64ce1a15b2ac98296396a590ad109aaf8ba20275a5c9d2071edccd2
+)
+if [[ ! -f .deps/juce/.unpacked-$JUCE_VERSION ]]; then
+  mkdir -p .deps/debs
+  (cd .deps/debs && apt-get download -q "juce-modules-source=$JUCE_VERSION" "juce-modules-source-data=$JUCE_VERSION" 2>&1 | grep -v 'unsandboxed' || true)
+  for deb in "${!JUCE_SHA256[@]}"; do
+    echo "${JUCE_SHA256[$deb]}  .deps/debs/$deb" | sha256sum -c --quiet -
+  done
+  rm -rf .deps/juce && mkdir -p .deps/juce
+  for deb in "${!JUCE_SHA256[@]}"; do dpkg -x ".deps/debs/$deb" .deps/juce; done
+  touch ".deps/juce/.unpacked-$JUCE_VERSION"
+fi
+
+# Rubik Bold Italic for the fallback text logo, from the npm registry (pinned
+# in package-lock.json); the build checks its SHA-256 as well.
+if [[ ! -f node_modules/@expo-google-fonts/rubik/700Bold_Italic/Rubik_700Bold_Italic.ttf ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+
+if ((WITH_WINDOWS)); then
+  "$ROOT/tools/setup-windows.sh"
+fi
+echo "setup: done"
