@@ -1,0 +1,54 @@
+#include "app/KestruneApplication.h"
+
+#include "app/MainWindow.h"
+#include "wizard/MainContentComponent.h"
+
+KestruneApplication::KestruneApplication() = default;
+KestruneApplication::~KestruneApplication() = default;
+
+const juce::String KestruneApplication::getApplicationName()
+{
+    return "Kestrune";
+}
+
+const juce::String KestruneApplication::getApplicationVersion()
+{
+    return "1.0.0";
+}
+
+bool KestruneApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void KestruneApplication::initialise (const juce::String& commandLine)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    auto window = std::make_unique<MainWindow> (getApplicationName());
+    window->setUsingNativeTitleBar (true);
+
+    // The component's constructor may show message boxes: they appear before
+    // the window does.
+    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel), true);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setVisible (true);
+    window->toFront (true);
+
+    mainWindow = std::move (window);
+}
+
+void KestruneApplication::shutdown()
+{
+    mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void KestruneApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void KestruneApplication::systemRequestedQuit()
+{
+    quit();
+}

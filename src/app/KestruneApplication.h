@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/MyLookAndFeel.h"
+
+/** The process shell: owns the look and feel and the main window. */
+class KestruneApplication : public juce::JUCEApplication
+{
+public:
+    class MainWindow;
+
+    KestruneApplication();
+    ~KestruneApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+private:
+    MyLookAndFeel lookAndFeel;
+    std::unique_ptr<MainWindow> mainWindow;
+};

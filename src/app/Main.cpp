@@ -1,0 +1,4 @@
+#include "app/EntryPoint.h"
+#include "app/KestruneApplication.h"
+
+KESTRUNE_START_APPLICATION (KestruneApplication)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/KestruneApplication.h"
+
+class MainContentComponent;
+
+/** The installer's one top-level window; its content is the main component. */
+class KestruneApplication::MainWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainWindow (const juce::String& name);
+
+    /** Closing the window is the same as any other quit request. */
+    void closeButtonPressed() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};

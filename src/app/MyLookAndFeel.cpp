@@ -1,0 +1,112 @@
+#include "app/MyLookAndFeel.h"
+
+extern "C"
+{
+    // Embedded by the build (cmake/core.cmake).
+    extern const char RubikBoldItalic_goo_ttf[];
+    extern const int RubikBoldItalic_goo_ttfSize;
+}
+
+MyLookAndFeel::MyLookAndFeel()
+{
+    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xFF000000));
+    setColour (juce::AlertWindow::textColourId, juce::Colour (0xFF000000));
+    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF000000));
+
+    boldItalicTypeface = juce::Typeface::createSystemTypefaceFor (RubikBoldItalic_goo_ttf,
+                                                                   (size_t) RubikBoldItalic_goo_ttfSize);
+}
+
+MyLookAndFeel::~MyLookAndFeel()
+{
+    boldItalicTypeface = nullptr;
+}
+
+juce::AlertWindow* MyLookAndFeel::createAlertWindow (const juce::String& title,
+                                                     const juce::String& message,
+                                                     const juce::String& button1,
+                                                     const juce::String& button2,
+                                                     const juce::String& button3,
+                                                     juce::MessageBoxIconType iconType,
+                                                     int numButtons,
+                                                     juce::Component* associatedComponent)
+{
+    auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3,
+                                                     iconType, numButtons, associatedComponent);
+
+    // Room for the large icon character: 50 pixels more about the centre that
+    // JUCE chose, with the buttons moved along.
+    alert->setBounds (alert->getBounds().expanded (25));
+
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            child->setTopLeftPosition (child->getX() + 25, child->getY() + 40);
+
+    return alert;
+}
+
+int MyLookAndFeel::getAlertIconSize (int boundsHeight, int textAreaHeight, bool hasExtraComponents, int numButtons)
+{
+    auto size = juce::jmin (130, boundsHeight + 20);
+
+    if (hasExtraComponents || numButtons > 2)
+        size = juce::jmin (size, textAreaHeight + 50);
+
+    return size;
+}
+
+juce::Rectangle<int> MyLookAndFeel::getAlertIconRectangle (int iconSize)
+{
+    return { iconSize / -10, iconSize / -10, iconSize, iconSize };
+}
+
+void MyLookAndFeel::drawAlertBox (juce::Graphics& g,
+                                  juce::AlertWindow& alert,
+                                  const juce::Rectangle<int>& textArea,
+                                  juce::TextLayout& textLayout)
+{
+    const auto w = alert.getWidth();
+    const auto h = alert.getHeight();
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f, 2.0f);
+
+    const juce::Rectangle<int> bounds (1, 1, juce::jmax (0, w - 2), juce::jmax (0, h - 2));
+    g.reduceClipRegion (bounds);
+
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), 4.0f);
+
+    const auto iconSize = getAlertIconSize (bounds.getHeight(), textArea.getHeight(),
+                                            alert.containsAnyExtraComponents(), alert.getNumButtons());
+    const auto iconRect = getAlertIconRectangle (iconSize);
+    auto iconSpace = 0;
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const char* character = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon ? "!"
+                              : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon    ? "i"
+                                                                                               : "?";
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (juce::Font ((float) iconSize * 0.9f, juce::Font::bold), character,
+                              (float) iconRect.getX(), (float) iconRect.getY(),
+                              (float) iconRect.getWidth(), (float) iconRect.getHeight(),
+                              juce::Justification::centred, 0, 0.0f);
+        juce::Path icon;
+        glyphs.createPath (icon);
+
+        g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        g.fillPath (icon);
+        iconSpace = iconSize;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<float> ((float) (1 + iconSpace), 30.0f, (float) bounds.getWidth(),
+                                                (float) (bounds.getHeight() - getAlertWindowButtonHeight() - 20)));
+}
+
+int MyLookAndFeel::getAlertBoxWindowFlags()
+{
+    return juce::ComponentPeer::windowAppearsOnTaskbar;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The engine's one question about a file error: 1 "Retry", 2 "Ignore",
+    0 "Cancel Installation" (also Escape, and a box closed by a quit). */
+int askRetryIgnoreCancel (const juce::String& message);
+
+/** An information box with "OK" that waits until it is closed. */
+void showInformation (const juce::String& title, const juce::String& message);

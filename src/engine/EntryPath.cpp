@@ -1,0 +1,19 @@
+#include "engine/EntryPath.h"
+
+bool isSafeEntryPath (const juce::String& relativePath)
+{
+    if (relativePath.isEmpty() || relativePath.startsWithChar ('/') || relativePath.startsWithChar ('\\'))
+        return false;
+
+    juce::StringArray parts;
+    parts.addTokens (relativePath, "/\\", {});
+
+    if (parts[0].length() >= 2 && parts[0][1] == ':')
+        return false; // a drive letter, "C:" or "C:foo"
+
+    for (const auto& part : parts)
+        if (part == ".." || part.trimEnd() == ".." || part == "~")
+            return false;
+
+    return true;
+}

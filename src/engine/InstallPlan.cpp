@@ -1,0 +1,80 @@
+// The plan step of a row: what installing or removing it creates, replaces
+// and needs on its volume.
+
+#include "engine/SpaceByDrive.h"
+#include "targets/PluginLocationInstaller.h"
+#include "targets/SearchFileThread.h"
+
+void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::StringArray& directories,
+                                                                      juce::StringArray& newFiles,
+                                                                      juce::StringArray& existingFiles,
+                                                                      bool forInstall,
+                                                                      SpaceByDrive& spaceByDrive)
+{
+    if (! enableToggle.getToggleState())
+        return;
+
+    const auto folder = locationChooser.getCurrentFile();
+
+    if (! folder.isDirectory())
+        directories.add (folder.getFullPathName());
+
+    const auto target = folder.getChildFile (getFileName());
+    const auto key = getDriveKey (target);
+    auto entry = spaceByDrive[key];
+
+    if (forInstall && entry.freeBytes == -1)
+    {
+        const auto available = target.getBytesFreeOnVolume() - spaceReserveBytes;
+        entry.freeBytes = available > 0 ? available : 0;
+    }
+
+    if (target.exists())
+    {
+        existingFiles.add (target.getFullPathName());
+
+        if (forInstall)
+        {
+            entry.requiredBytes += getInstallSize();
+
+            if (target.existsAsFile())
+            {
+                entry.requiredBytes -= target.getSize();
+            }
+            else
+            {
+                juce::Array<juce::File> files;
+                searchFiles (files, juce::File::findFiles, target, true, "*");
+
+                for (const auto& file : files)
+                    entry.requiredBytes -= file.getSize();
+            }
+        }
+    }
+    else
+    {
+        newFiles.add (target.getFullPathName());
+
+        if (forInstall)
+            entry.requiredBytes += getInstallSize();
+    }
+
+    spaceByDrive[key] = entry;
+}
+
+juce::int64 MainContentComponent::PluginLocationInstaller::getInstallSize()
+{
+    if (! enableToggle.getToggleState())
+        return 0;
+
+    if (isPackage())
+        return owner->getPayloadSize (getArchivePath());
+
+    auto stream = owner->openPayloadEntry (getArchivePath());
+
+    if (stream == nullptr)
+        return 0;
+
+    juce::MemoryBlock block;
+    return (juce::int64) stream->readIntoMemoryBlock (block);
+}

@@ -1,0 +1,109 @@
+// Writing one row's file or bundle.
+
+#include "engine/AskRetryIgnoreCancel.h"
+#include "targets/PluginLocationInstaller.h"
+
+namespace
+{
+/** Creates `folder` until it exists or the user answers otherwise; false
+    only for "Cancel Installation". */
+bool createFolderAsking (const juce::File& folder)
+{
+    for (;;)
+    {
+        auto result = folder.createDirectory();
+
+        if (result.wasOk())
+            return true;
+
+        auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not create the directory:\n"
+                                            + folder.getFullPathName() + "\n" + result.getErrorMessage());
+
+        if (answer == 2)
+            return true;
+
+        if (answer != 1)
+            return false;
+    }
+}
+} // namespace
+
+bool MainContentComponent::PluginLocationInstaller::installTarget()
+{
+    if (! enableToggle.getToggleState())
+        return true;
+
+    const auto folder = locationChooser.getCurrentFile();
+    const auto target = folder.getChildFile (getFileName());
+
+    if (! folder.isDirectory())
+    {
+        owner->showStatus ("Create Path: " + folder.getFullPathName());
+
+        if (! createFolderAsking (folder))
+            return false;
+    }
+
+    // A single file is read and checked before anything is removed, so that a
+    // damaged archive entry leaves the earlier installation as it was.
+    juce::MemoryBlock block;
+    auto entryState = juce::Result::ok();
+    auto entryIndex = -1;
+
+    if (! isPackage())
+    {
+        entryIndex = payload::findEntry (*owner->payloadZip, getArchivePath());
+
+        if (entryIndex >= 0)
+            entryState = owner->readPayloadEntry (entryIndex, block);
+    }
+
+    if (entryState.failed())
+    {
+        showInformation ("Internal Error", "Please contact support: Error Number: 42568\n" + target.getFullPathName());
+    }
+    else
+    {
+        if (! removeExistingTarget())
+            return false;
+
+        owner->showStatus ("Create File: " + target.getFullPathName());
+
+        if (isPackage())
+        {
+            if (! createFolderAsking (target))
+                return false;
+
+            auto extracted = owner->extractPayloadFolder (getArchivePath(), target);
+
+            if (extracted.failed())
+                showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.getErrorMessage());
+
+            target.setReadOnly (true, false);
+        }
+        else if (entryIndex < 0)
+        {
+            showInformation ("Internal Error", "Please contact support: Error Number: 42568\n" + target.getFullPathName());
+        }
+        else
+        {
+            while (! target.replaceWithData (block.getData(), block.getSize()))
+            {
+                auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not create the file:\n"
+                                                    + target.getFullPathName());
+
+                if (answer == 2)
+                    break;
+
+                if (answer != 1)
+                    return false;
+            }
+        }
+    }
+
+    owner->settings.setValue (getProductLocationKey(), folder.getFullPathName());
+    owner->settings.setValue (getGenericLocationKey(), folder.getFullPathName());
+
+    finish();
+    return true;
+}

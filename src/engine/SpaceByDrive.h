@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+/** What an installation needs and finds on one volume. */
+struct DriveSpace
+{
+    juce::int64 requiredBytes = 0; // may end negative when more is replaced than written
+    juce::int64 freeBytes = -1;    // -1: not measured yet
+};
+
+/** Volumes by drive key ("C:\ Label"), in case-sensitive key order. */
+using SpaceByDrive = std::map<juce::String, DriveSpace>;
+
+/** Bytes kept free on every volume. */
+constexpr juce::int64 spaceReserveBytes = 10 * 1024 * 1024;
+
+/** The key of the volume holding `file`: its root, one space and its label.
+    Windows roots are the path's first three characters; elsewhere the
+    mount point of the volume. */
+juce::String getDriveKey (const juce::File& file);

@@ -1,0 +1,167 @@
+#include "payload/PayloadArchive.h"
+
+#include <zlib.h>
+
+extern "C"
+{
+    // Laid out by the build (cmake/scripts/embed.cmake): pairs of pointer and size.
+    extern const PayloadPart kestrune_payload_parts[];
+    extern const int kestrune_payload_part_count;
+}
+
+juce::Array<PayloadPart> getEmbeddedPayloadParts()
+{
+    return { kestrune_payload_parts, kestrune_payload_part_count };
+}
+
+namespace payload
+{
+void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts)
+{
+    for (const auto& part : parts)
+        destination.write (part.data, part.size);
+}
+
+std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data)
+{
+    auto* stream = new juce::MemoryInputStream (data.getData(), data.getDataSize(), false);
+    return std::make_unique<juce::ZipFile> (stream, true);
+}
+
+int findEntry (const juce::ZipFile& zip, const juce::String& name)
+{
+    return zip.getIndexOfFileName (name, true);
+}
+
+std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& zip, const juce::String& name)
+{
+    auto index = findEntry (zip, name);
+
+    if (index < 0)
+        return {};
+
+    return std::unique_ptr<juce::InputStream> (zip.createStreamForEntry (index));
+}
+
+juce::String readText (juce::ZipFile& zip, const juce::String& name)
+{
+    if (auto stream = openEntry (zip, name))
+        return stream->readEntireStreamAsString();
+
+    return {};
+}
+
+bool contains (const juce::ZipFile& zip, const juce::String& prefix)
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (zip.getEntry (i)->filename.startsWith (prefix))
+            return true;
+
+    return false;
+}
+
+bool containsExactly (const juce::ZipFile& zip, const juce::String& name)
+{
+    return zip.getIndexOfFileName (name, false) >= 0;
+}
+
+juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
+{
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+
+        if (! name.startsWith (prefix))
+            continue;
+
+        auto index = findEntry (zip, name);
+
+        if (index < 0 || zip.getEntry (index)->isSymbolicLink)
+            continue;
+
+        if (std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) })
+        {
+            juce::MemoryBlock block;
+            total += (juce::int64) stream->readIntoMemoryBlock (block);
+        }
+    }
+
+    return total;
+}
+
+std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size)
+{
+    // juce::ZipFile keeps no CRC, so read the central directory once more. Its
+    // records come in the same order as the reader's entries.
+    std::vector<juce::uint32> crcs;
+    auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (size < 22)
+        return crcs;
+
+    for (size_t pos = size - 22;; --pos)
+    {
+        if (juce::ByteOrder::littleEndianInt (bytes + pos) == 0x06054b50u)
+        {
+            auto count = (size_t) juce::ByteOrder::littleEndianShort (bytes + pos + 10);
+            auto offset = (size_t) juce::ByteOrder::littleEndianInt (bytes + pos + 16);
+
+            for (size_t i = 0; i < count && offset + 46 <= size; ++i)
+            {
+                if (juce::ByteOrder::littleEndianInt (bytes + offset) != 0x02014b50u)
+                    break;
+
+                crcs.push_back (juce::ByteOrder::littleEndianInt (bytes + offset + 16));
+                offset += 46u + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 28)
+                          + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 30)
+                          + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 32);
+            }
+
+            break;
+        }
+
+        if (pos == 0 || size - pos > 22 + 65535)
+            break;
+    }
+
+    return crcs;
+}
+
+juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block)
+{
+    block.reset();
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr)
+        return juce::Result::fail ("no such entry");
+
+    std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) };
+
+    if (stream == nullptr)
+        return juce::Result::fail ("cannot open " + entry->filename);
+
+    auto bytesRead = (juce::int64) stream->readIntoMemoryBlock (block);
+
+    if (bytesRead != entry->uncompressedSize)
+        return juce::Result::fail ("incomplete entry " + entry->filename);
+
+    auto crc = (juce::uint32) ::crc32 (0L, static_cast<const Bytef*> (block.getData()), (uInt) block.getSize());
+
+    if (crc != recordedCrc)
+        return juce::Result::fail ("damaged entry " + entry->filename);
+
+    return juce::Result::ok();
+}
+
+juce::String listEntries (const juce::ZipFile& zip)
+{
+    juce::String text;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        text << zip.getEntry (i)->filename << "\n";
+
+    return text;
+}
+} // namespace payload

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** One stored piece of the product archive, as the build laid it into the
+    executable's read-only data. */
+struct PayloadPart
+{
+    const void* data;
+    size_t size;
+};
+
+/** The parts that the build embedded in this executable, in order. */
+juce::Array<PayloadPart> getEmbeddedPayloadParts();
+
+/** Lookups on the opened product archive. Prefix tests are case-sensitive;
+    finding one entry by its full name ignores case and takes the first in
+    archive order.
+*/
+namespace payload
+{
+/** Appends the parts, in order, to `destination`. */
+void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts);
+
+/** A ZIP reader over `data`'s bytes (not copied); an unreadable archive gives
+    an empty entry list. */
+std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data);
+
+/** The first entry whose name equals `name` ignoring case, or -1. */
+int findEntry (const juce::ZipFile& zip, const juce::String& name);
+
+/** A stream over that entry, owned by the caller; nullptr when absent. */
+std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& zip, const juce::String& name);
+
+/** The entry as text (UTF-16 with either BOM, else UTF-8); empty when absent. */
+juce::String readText (juce::ZipFile& zip, const juce::String& name);
+
+/** Does any entry name start with `prefix` (case-sensitive)? */
+bool contains (const juce::ZipFile& zip, const juce::String& prefix);
+
+/** Does an entry have exactly this name (case-sensitive)? */
+bool containsExactly (const juce::ZipFile& zip, const juce::String& name);
+
+/** Decompressed bytes of all entries under `prefix`, counted by reading
+    them; links and folders add nothing. */
+juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix);
+
+/** The CRC-32 of every entry as the central directory records it, in the
+    reader's entry order. */
+std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size);
+
+/** Reads the whole entry into `block`. Fails unless the bytes read are as
+    many as the archive records and their CRC-32 matches, so that a damaged
+    entry is never taken for a whole one. */
+juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block);
+
+/** "name\n" for every entry, in archive order. */
+juce::String listEntries (const juce::ZipFile& zip);
+} // namespace payload

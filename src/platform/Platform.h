@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The few operating-system queries that JUCE does not answer the way the
+    installer needs them. Windows answers them for real; on other systems the
+    installer behaves as it would under 32-bit Windows, with folders that the
+    user owns, so that trying it out never writes into system folders.
+*/
+namespace platform
+{
+/** True when this (32-bit) program runs under 64-bit Windows; false when that
+    cannot be determined. */
+bool isOperatingSystem64Bit();
+
+/** The program-files folder as the system reports it to this program. */
+juce::String getProgramFilesFolder();
+
+/** The current user's logon name. */
+juce::String getLogonName();
+
+/** Creates a symbolic link at `link` pointing to `targetFullPath`. */
+juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory);
+
+/** Keeps the process from loading DLLs from its own folder (an elevated
+    installer is typically started from the Downloads folder). Call first. */
+void restrictDllSearchPath();
+} // namespace platform

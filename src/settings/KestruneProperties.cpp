@@ -1,0 +1,50 @@
+#include "settings/KestruneProperties.h"
+
+juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Kestrune";
+    options.filenameSuffix = "settings";
+    options.folderName = "Orvane/Kestrune";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = true;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 100;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+KestruneProperties::KestruneProperties()
+{
+    properties.setStorageParameters (getStorageOptions());
+}
+
+KestruneProperties::~KestruneProperties()
+{
+    // Writes a change that is still waiting for its 100 ms timer.
+    properties.closeFiles();
+}
+
+juce::String KestruneProperties::getValue (const juce::String& key, const juce::String& defaultValue)
+{
+    if (auto* user = properties.getUserSettings())
+        return user->getValue (key, defaultValue);
+
+    return defaultValue;
+}
+
+void KestruneProperties::setValue (const juce::String& key, const juce::String& value)
+{
+    if (auto* user = properties.getUserSettings())
+        user->setValue (key, value);
+}
+
+juce::File getCommonProductFolder (const juce::String& productName)
+{
+    auto options = KestruneProperties::getStorageOptions();
+    options.folderName = "Orvane/" + productName;
+    options.commonToAllUsers = true;
+    return options.getDefaultFile().getParentDirectory();
+}

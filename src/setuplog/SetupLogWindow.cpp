@@ -1,0 +1,11 @@
+#include "setuplog/SetupLogWindow.h"
+
+SetupLogWindow::SetupLogWindow()
+    : DocumentWindow ("Setup Log", juce::Colour (0xFF000000), DocumentWindow::allButtons, true)
+{
+}
+
+void SetupLogWindow::closeButtonPressed()
+{
+    setVisible (false);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "targets/PluginLocationInstaller.h"
+
+/** A dimming overlay over a row's folder chooser; the first click explains
+    why the folder should stay and then fades the overlay out. */
+class MainContentComponent::PluginLocationInstaller::HideSettingsComponent : public juce::Component
+{
+public:
+    explicit HideSettingsComponent (MainContentComponent* owner);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    MainContentComponent* owner = nullptr;
+};

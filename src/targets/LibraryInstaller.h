@@ -1,0 +1,21 @@
+#pragma once
+
+#include "targets/PluginLocationInstaller.h"
+
+/** Installs the product's content library into its all-users folder. */
+class MainContentComponent::LibraryInstaller : public MainContentComponent::PluginLocationInstaller
+{
+public:
+    using PluginLocationInstaller::PluginLocationInstaller;
+
+    bool hidesSettings() override;
+    juce::String getDisplayName() override;
+    juce::String getKindName() override;
+    bool is64Bit() override;
+    juce::File getInitialLocation() override;
+    juce::String getSettingsId() override;
+    juce::String getArchivePath() override;
+    bool isPackage() override;
+    juce::String getFilePattern() override;
+    juce::String getFileName() override;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "targets/PluginLocationInstaller.h"
+
+/** Installs the AAX bundle, which holds the binaries of both bitnesses. */
+class MainContentComponent::PlugLocationInstallerAAX_64 : public MainContentComponent::PluginLocationInstaller
+{
+public:
+    using PluginLocationInstaller::PluginLocationInstaller;
+
+    juce::String getKindName() override;
+    bool is64Bit() override;
+    juce::File getInitialLocation() override;
+    juce::String getArchivePath() override;
+    bool isPackage() override;
+    juce::String getFileName() override;
+};

@@ -1,0 +1,152 @@
+#include "targets/PluginLocationInstaller.h"
+
+#include "app/QuitApplication.h"
+#include "targets/HideSettingsComponent.h"
+#include "wizard/ProgramFilesFolders.h"
+
+MainContentComponent::PluginLocationInstaller::PluginLocationInstaller (MainContentComponent* ownerToUse)
+    : owner (ownerToUse),
+      hideSettings (std::make_unique<HideSettingsComponent> (ownerToUse))
+{
+    enableToggle.setToggleState (true, juce::dontSendNotification);
+    enableToggle.setWantsKeyboardFocus (false);
+    enableToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xFFFFFFFF));
+
+    addAndMakeVisible (locationChooser);
+    addAndMakeVisible (enableToggle);
+}
+
+MainContentComponent::PluginLocationInstaller::~PluginLocationInstaller() = default;
+
+//==============================================================================
+bool MainContentComponent::PluginLocationInstaller::hidesSettings()
+{
+    return false;
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getDisplayName()
+{
+    return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + (isEnabled() ? "" : " (not enabled)");
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getSettingsId()
+{
+    return getKindName() + (is64Bit() ? "_64" : "_32");
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getArchivePath()
+{
+    return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + "/" + getFileName();
+}
+
+bool MainContentComponent::PluginLocationInstaller::isPackage()
+{
+    return false;
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getFilePattern()
+{
+    return {};
+}
+
+//==============================================================================
+void MainContentComponent::PluginLocationInstaller::initialiseRow()
+{
+    if (hidesSettings())
+    {
+        hideSettings->setVisible (true);
+        addChildComponent (*hideSettings);
+        resized();
+    }
+
+    location = owner->settings.getValue (getProductLocationKey(), {});
+
+    if (location.isEmpty())
+        location = owner->settings.getValue (getGenericLocationKey(), {});
+
+    locationChooser.setCurrentFile (getInitialLocation(), true, juce::dontSendNotification);
+    enableToggle.setButtonText (getDisplayName());
+
+    const auto path = getArchivePath();
+    const auto found = isPackage() ? owner->payloadContains (path)
+                                   : payload::containsExactly (*owner->payloadZip, path);
+
+    if (found)
+        return;
+
+    juce::String message ("Please contact support:\n\npath not found:\n");
+    message << path << "\n\nzip content:\n" << payload::listEntries (*owner->payloadZip);
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
+    quitApplication (3000);
+}
+
+juce::File MainContentComponent::PluginLocationInstaller::getTargetFile()
+{
+    return locationChooser.getCurrentFile().getChildFile (getFileName());
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getProductLocationKey()
+{
+    return "InstallLocation_" + owner->productName + "_" + getSettingsId();
+}
+
+juce::String MainContentComponent::PluginLocationInstaller::getGenericLocationKey()
+{
+    return "InstallLocation_" + getSettingsId();
+}
+
+//==============================================================================
+void MainContentComponent::PluginLocationInstaller::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto top = juce::jmin (h, (2 * h) / 3);
+
+    locationChooser.setBounds (5, top + 5, juce::jmax (0, w - 10), juce::jmax (0, h - top - 10));
+    enableToggle.setBounds (juce::jmin (5, w), 0, w - juce::jmin (5, w), h - top);
+    hideSettings->setBounds (locationChooser.getBounds());
+}
+
+void MainContentComponent::PluginLocationInstaller::paint (juce::Graphics& g)
+{
+    const auto disabled = ! isEnabled();
+
+    if (disabled)
+        g.beginTransparencyLayer (0.5f);
+
+    g.fillAll (juce::Colour (0x40FFFFFF));
+    g.setColour (juce::Colour (0xFFFFFFFF));
+
+    const auto h = getHeight();
+    const auto third = h / 3;
+    auto area = getLocalBounds();
+    area.removeFromLeft (juce::jmin (30, getWidth()));
+    area.removeFromTop (juce::jmin (h, third));
+    area.removeFromBottom (juce::jmin (area.getHeight(), third));
+    area = area.reduced (5);
+
+    if (statusText.isNotEmpty() && ! area.isEmpty())
+        g.drawFittedText (statusText, area, juce::Justification::centredLeft, 1, 1.0f);
+
+    if (disabled)
+        g.endTransparencyLayer();
+}
+
+void MainContentComponent::PluginLocationInstaller::finish()
+{
+    statusText = "finished";
+    repaint();
+}
+
+//==============================================================================
+namespace folders
+{
+juce::String vst3 (const juce::String& pf)         { return joinPath (pf, { "Common Files", "VST3" }); }
+juce::String vst3Vendor (const juce::String& pf)   { return vendor (vst3 (pf)); }
+juce::String steinbergVst (const juce::String& pf) { return joinPath (pf, { "Steinberg", "VSTPlugins" }); }
+juce::String plainVst (const juce::String& pf)     { return joinPath (pf, { "VSTPlugins" }); }
+juce::String commonVst2 (const juce::String& pf)   { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
+juce::String vendor (const juce::String& folder)   { return joinPath (folder, { "Orvane" }); }
+juce::String avidPlugIns (const juce::String& pf)  { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
+juce::String avidVendor (const juce::String& pf)   { return vendor (avidPlugIns (pf)); }
+} // namespace folders

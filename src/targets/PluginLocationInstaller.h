@@ -1,0 +1,84 @@
+#pragma once
+
+#include "wizard/MainContentComponent.h"
+
+/** One install target row: a toggle with the target's name, a status line
+    and a folder chooser. The kinds answer the target interface; the engine
+    reads the toggle and the chosen folder. Message thread only.
+*/
+class MainContentComponent::PluginLocationInstaller : public juce::Component
+{
+public:
+    class HideSettingsComponent;
+
+    explicit PluginLocationInstaller (MainContentComponent* owner);
+    ~PluginLocationInstaller() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==============================================================================
+    // The target interface, in slot order
+    virtual bool hidesSettings();
+    virtual juce::String getDisplayName();
+    virtual juce::String getKindName() = 0;
+    virtual bool is64Bit() = 0;
+    virtual juce::File getInitialLocation() = 0;
+    virtual juce::String getSettingsId();
+    virtual juce::String getArchivePath();
+    virtual bool isPackage();
+    virtual juce::String getFilePattern();
+    virtual juce::String getFileName() = 0;
+    virtual juce::File findVst3Location (const juce::String& programFiles);
+    virtual juce::File findVst2Location (const juce::String& programFiles);
+
+    //==============================================================================
+    /** Reads the stored folder, proposes a folder (this may search the disk)
+        and checks that the archive holds the row's files. */
+    void initialiseRow();
+
+    /** The chosen folder with getFileName appended: what the engine writes. */
+    juce::File getTargetFile();
+
+    juce::String getProductLocationKey();
+    juce::String getGenericLocationKey();
+
+    //==============================================================================
+    // The engine
+    void addToInstallPlan (juce::StringArray& directories,
+                           juce::StringArray& newFiles,
+                           juce::StringArray& existingFiles,
+                           bool forInstall,
+                           SpaceByDrive& spaceByDrive);
+    juce::int64 getInstallSize();
+    bool installTarget();
+    bool removeExistingTarget();
+    bool uninstallTarget();
+
+    //==============================================================================
+    juce::String location;
+    MainContentComponent* owner = nullptr;
+    std::unique_ptr<HideSettingsComponent> hideSettings;
+    juce::FilenameComponent locationChooser { {}, {}, false, true, false, {}, {}, {} };
+    juce::ToggleButton enableToggle;
+    juce::String statusText;
+
+private:
+    bool writeSingleFile (const juce::File& target);
+    void finish();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
+};
+
+/** The product's usual folders below a program-files folder. */
+namespace folders
+{
+juce::String vst3 (const juce::String& pf);
+juce::String vst3Vendor (const juce::String& pf);
+juce::String steinbergVst (const juce::String& pf);
+juce::String plainVst (const juce::String& pf);
+juce::String commonVst2 (const juce::String& pf);
+juce::String vendor (const juce::String& folder);
+juce::String avidPlugIns (const juce::String& pf);
+juce::String avidVendor (const juce::String& pf);
+} // namespace folders

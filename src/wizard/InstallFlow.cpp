@@ -1,0 +1,165 @@
+// "Install Now!", "Uninstall" and "Cancel" on the main screen.
+
+#include "engine/AskRetryIgnoreCancel.h"
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/MainContentComponent.h"
+#include "wizard/ProgressComponent.h"
+#include "wizard/SummaryText.h"
+
+namespace
+{
+/** True once anything asked the application to quit: a run then stops at the
+    next row instead of writing on after "Cancel" or the close button. */
+bool quitWasRequested()
+{
+    return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+}
+
+/** Marks a run in progress; a second click meanwhile starts nothing. */
+struct RunGuard
+{
+    explicit RunGuard (bool& flagToUse) : flag (flagToUse) { flag = true; }
+    ~RunGuard() { flag = false; }
+    bool& flag;
+};
+} // namespace
+
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &installButton)
+    {
+        if (! runInProgress)
+            runInstall();
+    }
+    else if (button == &uninstallButton)
+    {
+        if (! runInProgress)
+            runUninstall();
+    }
+    else if (button == &cancelButton)
+    {
+        juce::JUCEApplicationBase::quit();
+    }
+}
+
+void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
+                                               juce::StringArray& directories,
+                                               juce::StringArray& newFiles,
+                                               juce::StringArray& existingFiles,
+                                               bool forInstall)
+{
+    const auto n = targets.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* target = targets[i];
+
+        if (target->is64Bit() && ! operatingSystemIs64Bit)
+            continue;
+
+        progress->setProgress ((float) i / (float) n);
+
+        if (target->enableToggle.getToggleState())
+            target->addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
+    }
+
+    progress->setProgress (1.0f);
+}
+
+void MainContentComponent::runInstall()
+{
+    RunGuard guard (runInProgress);
+
+    SpaceByDrive spaceByDrive;
+    juce::StringArray directories, newFiles, existingFiles;
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, true);
+
+    const auto summary = getInstallSummary (directories, newFiles, existingFiles);
+    auto notEnoughSpace = false;
+    const auto spaceText = getSpaceText (spaceByDrive, notEnoughSpace);
+
+    if (notEnoughSpace)
+    {
+        showInformation ("Not Enough Space!", spaceText + "\n" + summary);
+        return;
+    }
+
+    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
+                                              "Please confirm the installation settings:",
+                                              summary + "\n" + spaceText + "\n", "Install Now!", "Cancel"))
+        return;
+
+    const auto n = targets.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* target = targets[i];
+
+        if (target->is64Bit() && ! operatingSystemIs64Bit)
+            continue;
+
+        progress->setProgress ((float) i / (float) n);
+
+        if (quitWasRequested() || ! target->installTarget())
+        {
+            progress->setProgress (1.0f);
+            showInformation ("Installation canceled!", {});
+            juce::JUCEApplicationBase::quit();
+            return;
+        }
+
+        showStatus ({});
+    }
+
+    progress->setProgress (1.0f);
+    installButton.setEnabled (false);
+    uninstallButton.setEnabled (false);
+    showInformation ("Installation has finished!", {});
+    juce::JUCEApplicationBase::quit();
+}
+
+void MainContentComponent::runUninstall()
+{
+    RunGuard guard (runInProgress);
+
+    SpaceByDrive spaceByDrive;
+    juce::StringArray directories, newFiles, existingFiles;
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+
+    juce::String summary;
+
+    if (auto text = joinLines (existingFiles); text.isNotEmpty())
+        summary << "The following files will be removed:\n" << text << "\n";
+
+    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary,
+                                              "Uninstall Now!", "Cancel"))
+        return;
+
+    const auto n = targets.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* target = targets[i];
+
+        if (target->is64Bit() && ! operatingSystemIs64Bit)
+            continue;
+
+        progress->setProgress ((float) i / (float) n);
+
+        if (quitWasRequested() || ! target->uninstallTarget())
+        {
+            progress->setProgress (1.0f);
+            showInformation ("Uninstallation canceled!", {});
+            juce::JUCEApplicationBase::quit();
+            return;
+        }
+
+        showStatus ({});
+    }
+
+    progress->setProgress (1.0f);
+    installButton.setEnabled (false);
+    uninstallButton.setEnabled (false);
+    showInformation ("Uninstallation has finished!", {});
+    juce::JUCEApplicationBase::quit();
+}

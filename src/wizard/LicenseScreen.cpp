@@ -1,0 +1,43 @@
+#include "wizard/LicenseScreen.h"
+
+MainContentComponent::LicenseScreen::LicenseScreen (const juce::String& licenseText, MainContentComponent* ownerToUse)
+    : owner (ownerToUse)
+{
+    textView.setMultiLine (true, true);
+    textView.setReadOnly (true);
+    textView.setText (licenseText);
+    cancelButton.addListener (this);
+    agreeButton.addListener (this);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (agreeButton);
+    addAndMakeVisible (textView);
+}
+
+void MainContentComponent::LicenseScreen::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF001F36));
+}
+
+void MainContentComponent::LicenseScreen::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    textView.setBounds (10, 10, juce::jmax (0, w - 20), juce::jmax (0, h - juce::jmin (h, 90) - 20));
+    cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
+    agreeButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
+}
+
+void MainContentComponent::LicenseScreen::buttonClicked (juce::Button* button)
+{
+    if (button == &agreeButton)
+    {
+        // Hidden at once; only a picture of it fades. The search starts from
+        // the message loop, after this callback has returned.
+        owner->animator.fadeOut (this, 1000);
+        owner->postCommandMessage (1);
+    }
+    else if (button == &cancelButton)
+    {
+        juce::JUCEApplicationBase::quit();
+    }
+}

@@ -1,0 +1,267 @@
+#include "wizard/MainContentComponent.h"
+
+#include "app/MyLookAndFeel.h"
+#include "app/QuitApplication.h"
+#include "platform/Platform.h"
+#include "setuplog/SystemReport.h"
+#include "targets/LibraryInstaller.h"
+#include "targets/PlugLocationInstallerAAX_64.h"
+#include "targets/PlugLocationInstallerVST3_32.h"
+#include "targets/PlugLocationInstallerVST3_64.h"
+#include "targets/PlugLocationInstallerVST_32.h"
+#include "targets/PlugLocationInstallerVST_64.h"
+#include "wizard/LicenseScreen.h"
+#include "wizard/ProgramFilesFolders.h"
+#include "wizard/ProgressComponent.h"
+
+MainContentComponent::MainContentComponent (const juce::String& commandLineToUse,
+                                            MyLookAndFeel* lookAndFeelToUse,
+                                            const juce::Array<PayloadPart>& parts)
+    : progress (std::make_unique<ProgressComponent>()),
+      commandLine (commandLineToUse),
+      lookAndFeel (lookAndFeelToUse)
+{
+    operatingSystemIs64Bit = platform::isOperatingSystem64Bit();
+    logonName = platform::getLogonName();
+
+    cancelButton.addListener (this);
+    installButton.addListener (this);
+    uninstallButton.addListener (this);
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (installButton);
+    addChildComponent (uninstallButton);
+    uninstallButton.setEnabled (false);
+    addChildComponent (logView);
+
+    logView.setMultiLine (true, true);
+    logView.setFont (juce::Font (12.0f));
+
+    logWindow.setBounds (100, 100, 400, 400);
+    logWindow.setContentNonOwned (&logView, false);
+    logWindow.setResizable (true, true);
+
+    programFilesFolder = platform::getProgramFilesFolder();
+
+    if (operatingSystemIs64Bit)
+        programFiles64Folder = getProgramFiles64Folder (programFilesFolder);
+
+    payload::joinParts (payloadData, parts);
+    payloadZip = payload::openArchive (payloadData);
+    payloadCrcs = payload::readRecordedCrcs (payloadData.getData(), payloadData.getDataSize());
+    setupLogText << payload::listEntries (*payloadZip);
+
+    productName = readPayloadText ("metaData/productName.txt");
+
+    if (productName.isEmpty())
+        showMissing ("missing productName", 2000);
+
+    fullName = readPayloadText ("metaData/FullName.txt");
+
+    if (fullName.isEmpty())
+        fullName = productName;
+
+    productNameAdd = readPayloadText ("metaData/productNameAdd.txt");
+
+    if (productNameAdd.isEmpty())
+        showMissing ("missing productNameAdd", 2001);
+
+    version = readPayloadText ("metaData/version.txt");
+
+    if (version.isEmpty())
+        showMissing ("missing version", 2002);
+
+    setupLogText << "username:'" << logonName << "'\n"
+                 << "Version: " << version << "\n"
+                 << "ProductName: " << productName << "\n"
+                 << "FullName: " << fullName << "\n"
+                 << "ProductNameAdd: " << productNameAdd << "\n";
+
+    if (payloadContains ("ContentLibrary"))
+        targets.add (new LibraryInstaller (this));
+
+    if (payloadContains ("VST 32bit"))
+        targets.add (new PlugLocationInstallerVST_32 (this));
+
+    targets.add (new PlugLocationInstallerVST_64 (this));
+
+    if (payloadContains ("VST3 32bit"))
+        targets.add (new PlugLocationInstallerVST3_32 (this));
+
+    targets.add (new PlugLocationInstallerVST3_64 (this));
+    targets.add (new PlugLocationInstallerAAX_64 (this));
+
+    for (auto* target : targets)
+    {
+        addAndMakeVisible (target);
+
+        if (! operatingSystemIs64Bit && target->is64Bit())
+            target->setEnabled (false);
+    }
+
+    licenseText = readPayloadText ("metaData/license.txt");
+
+    if (licenseText.isEmpty())
+        showMissing ("missing licenseTxt", 2003);
+
+    licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
+    addAndMakeVisible (*licenseScreen);
+
+    auto logoStream = openPayloadEntry ("metaData/logo.svg");
+    const auto hadLogo = logoStream != nullptr;
+
+    if (hadLogo)
+    {
+        juce::MemoryOutputStream bytes (256);
+        bytes.writeFromInputStream (*logoStream, -1);
+        logo = juce::Drawable::createFromImageData (bytes.getData(), bytes.getDataSize());
+    }
+
+    if (logo == nullptr)
+    {
+        juce::GlyphArrangement glyphs;
+        juce::Font font (30.0f);
+
+        if (lookAndFeel != nullptr && lookAndFeel->boldItalicTypeface != nullptr)
+            font = juce::Font (lookAndFeel->boldItalicTypeface).withHeight (30.0f);
+
+        glyphs.addLineOfText (font, fullName, 0.0f, 30.0f);
+        juce::Path path;
+        glyphs.createPath (path);
+
+        auto textLogo = std::make_unique<juce::DrawablePath>();
+        textLogo->setPath (path);
+        textLogo->setFill (juce::Colour (0xFFFFFFFF));
+        logo = std::move (textLogo);
+    }
+
+    if (! hadLogo)
+        showMissing ("missing logo", 2004);
+
+    addChildComponent (*progress);
+    setSize (800, 600);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    // The rows and the licence screen use the animator and the settings.
+    animator.cancelAllAnimations (false);
+    licenseScreen = nullptr;
+    targets.clear();
+}
+
+void MainContentComponent::showMissing (const juce::String& message, int returnCode)
+{
+    // After a quit request this box closes by itself: its modal loop sees the
+    // quit message at once.
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Something went wrong", message, "OK");
+    quitApplication (returnCode);
+}
+
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF001F36));
+    g.setFont (juce::Font (16.0f));
+    g.setColour (juce::Colour (0x80FFFFFF));
+    g.drawFittedText (productNameAdd + " " + version, 0, 80, 800, 20, juce::Justification::centred, -1);
+
+    if (logo != nullptr)
+        logo->drawWithin (g, { 100.0f, 20.0f, 600.0f, 50.0f }, juce::RectanglePlacement::centred, 1.0f);
+}
+
+void MainContentComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto t = juce::jmin (h, 100);
+
+    if (licenseScreen != nullptr)
+        licenseScreen->setBounds (0, t, w, h - t);
+
+    cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
+    installButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
+    uninstallButton.setBounds (w - 100, 80, 90, 20);
+
+    const auto r = (h - 200) / 3;
+
+    for (int i = 0; i < targets.size(); ++i)
+        targets[i]->setBounds (i % 2 == 0 ? 10 : w / 2 + 5, 110 + r * (i / 2), w / 2 - 15, r - 10);
+
+    progress->setSize (400, 100);
+    progress->setCentrePosition (w / 2, h / 2);
+}
+
+void MainContentComponent::handleCommandMessage (int)
+{
+    const auto n = targets.size();
+
+    for (int i = 0; i < n; ++i)
+    {
+        progress->setProgress ((float) i / (float) n);
+        targets[i]->initialiseRow();
+    }
+
+    progress->setProgress (1.0f);
+
+    SpaceByDrive spaceByDrive;
+    juce::StringArray directories, newFiles, existingFiles;
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+
+    uninstallButton.setVisible (true);
+    uninstallButton.setEnabled (! existingFiles.isEmpty());
+}
+
+void MainContentComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (! (event.mods.isCtrlDown() && event.mods.isAltDown()))
+        return;
+
+    logView.setText (getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + setupLogText, true);
+    logView.moveCaretToEnd (false);
+    logWindow.setVisible (true);
+}
+
+void MainContentComponent::showStatus (const juce::String& text)
+{
+    if (logView.isVisible())
+    {
+        logView.setText (logView.getText() + text + "\n", true);
+        logView.moveCaretToEnd (false);
+    }
+
+    if (text != progress->status)
+    {
+        progress->status = text;
+        progress->repaint();
+        runMessageLoopBriefly();
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::InputStream> MainContentComponent::openPayloadEntry (const juce::String& name)
+{
+    return payload::openEntry (*payloadZip, name);
+}
+
+juce::String MainContentComponent::readPayloadText (const juce::String& name)
+{
+    return payload::readText (*payloadZip, name);
+}
+
+bool MainContentComponent::payloadContains (const juce::String& prefix) const
+{
+    return payload::contains (*payloadZip, prefix);
+}
+
+juce::int64 MainContentComponent::getPayloadSize (const juce::String& prefix)
+{
+    return payload::getSize (*payloadZip, prefix);
+}
+
+juce::Result MainContentComponent::readPayloadEntry (int index, juce::MemoryBlock& block)
+{
+    if (index < 0 || (size_t) index >= payloadCrcs.size())
+        return juce::Result::fail ("no such entry");
+
+    return payload::readWholeEntry (*payloadZip, index, payloadCrcs[(size_t) index], block);
+}

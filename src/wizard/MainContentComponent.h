@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/SpaceByDrive.h"
+#include "payload/PayloadArchive.h"
+#include "settings/KestruneProperties.h"
+#include "setuplog/SetupLogWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MyLookAndFeel;
+
+/** The main window's content and the owner of the installer's state: the
+    product archive and its metadata, the licence screen, the target rows, the
+    buttons, the progress box, the setup log window and the settings.
+
+    Everything here runs on the message thread. Long work runs inside a button
+    callback or the start command and keeps the window alive through the 50 ms
+    message-loop runs of setProgress and showStatus, so any handler may be
+    re-entered while it runs.
+*/
+class MainContentComponent : public juce::Component,
+                             public juce::Button::Listener
+{
+public:
+    class LicenseScreen;
+    class ProgressComponent;
+    class PluginLocationInstaller;
+    class PlugLocationInstallerVST_32;
+    class PlugLocationInstallerVST_64;
+    class PlugLocationInstallerVST3_32;
+    class PlugLocationInstallerVST3_64;
+    class PlugLocationInstallerAAX_64;
+    class LibraryInstaller;
+
+    /** `parts` is the stored product archive; tests hand in their own. */
+    MainContentComponent (const juce::String& commandLine,
+                          MyLookAndFeel* lookAndFeel,
+                          const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts());
+    ~MainContentComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The start-up search, posted by the licence screen's "I Agree". */
+    void handleCommandMessage (int commandId) override;
+
+    /** Ctrl+Alt click: opens the setup log. */
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** "Install Now!", "Uninstall" and "Cancel". */
+    void buttonClicked (juce::Button*) override;
+
+    //==============================================================================
+    // The product archive
+    std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name);
+    juce::String readPayloadText (const juce::String& name);
+    bool payloadContains (const juce::String& prefix) const;
+    juce::int64 getPayloadSize (const juce::String& prefix);
+
+    /** The entry, decompressed and checked whole (size and CRC-32). */
+    juce::Result readPayloadEntry (int index, juce::MemoryBlock& block);
+
+    /** Writes every entry below `prefix` into `destination`, keeping its
+        folders; stops at the first failure. */
+    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination);
+
+    //==============================================================================
+    /** One line into the log view and, when it changed, under the percentage. */
+    void showStatus (const juce::String& text);
+
+    /** Asks every applicable, ticked row for its share of the plan. */
+    void collectInstallPlan (SpaceByDrive& spaceByDrive,
+                             juce::StringArray& directories,
+                             juce::StringArray& newFiles,
+                             juce::StringArray& existingFiles,
+                             bool forInstall);
+
+    bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
+
+    //==============================================================================
+    juce::String programFilesFolder;
+    juce::String programFiles64Folder;
+    juce::String productName;
+    juce::String fullName;
+    std::unique_ptr<ProgressComponent> progress;
+    juce::String setupLogText;
+    juce::MemoryOutputStream payloadData { 0 };
+    std::unique_ptr<juce::ZipFile> payloadZip;
+    std::vector<juce::uint32> payloadCrcs;
+    juce::String commandLine;
+    juce::String logonName;
+    juce::TextButton cancelButton { "Cancel" };
+    juce::TextButton installButton { "Install Now!" };
+    juce::TextButton uninstallButton { "Uninstall" };
+    SetupLogWindow logWindow;
+    juce::TextEditor logView;
+    juce::String productNameAdd;
+    juce::String version;
+    juce::String licenseText;
+    std::unique_ptr<juce::Drawable> logo;
+    std::unique_ptr<LicenseScreen> licenseScreen;
+    juce::OwnedArray<PluginLocationInstaller> targets;
+    KestruneProperties settings;
+    MyLookAndFeel* lookAndFeel = nullptr;
+    juce::ComponentAnimator animator;
+
+private:
+    void runInstall();
+    void runUninstall();
+    void showMissing (const juce::String& message, int returnCode);
+
+    bool operatingSystemIs64Bit = false;
+    bool runInProgress = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};

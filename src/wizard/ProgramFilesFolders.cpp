@@ -1,0 +1,24 @@
+#include "wizard/ProgramFilesFolders.h"
+
+juce::String getProgramFiles64Folder (const juce::String& programFilesFolder)
+{
+    if (! programFilesFolder.contains ("(x86)"))
+        return {};
+
+    auto without = programFilesFolder.replace (" (x86)", "", true);
+
+    if (juce::File::isAbsolutePath (without) && juce::File (without).isDirectory())
+        return without;
+
+    return "C:\\Program Files";
+}
+
+juce::String joinPath (const juce::String& base, std::initializer_list<const char*> parts)
+{
+    auto path = base;
+
+    for (auto* part : parts)
+        path << juce::File::getSeparatorString() << part;
+
+    return path;
+}
