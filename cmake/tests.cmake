@@ -1,1 +1,52 @@
-# Placeholder until the test suites land.
+# GoogleTest suites through CTest. GUI tests need a display: tools/test.sh
+# runs them under Xvfb.
+
+option(KESTRUNE_BUILD_TESTS "Build the tests" ON)
+if(NOT KESTRUNE_BUILD_TESTS OR CMAKE_CROSSCOMPILING)
+    return()
+endif()
+
+enable_testing()
+find_package(GTest REQUIRED)
+
+# Archives built for the tests, one case each.
+set(KESTRUNE_TEST_ARCHIVES "${CMAKE_BINARY_DIR}/test-archives")
+add_custom_command(
+    OUTPUT "${KESTRUNE_TEST_ARCHIVES}/.stamp" "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${KESTRUNE_TEST_ARCHIVES}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${KESTRUNE_TEST_ARCHIVES}/.stamp"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${PROJECT_SOURCE_DIR}/tools/kzip.py"
+    COMMENT "Building the test archives"
+    VERBATIM)
+add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.stamp")
+
+# The program driven by a script (tests/support/AutopilotMain.cpp).
+kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
+
+# A real installer rebuilt from another product archive, as a vendor does.
+kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip")
+
+file(GLOB KESTRUNE_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*Tests.cpp")
+add_executable(kestrune_tests
+    "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/support/RunInstaller.cpp"
+    ${KESTRUNE_TEST_SOURCES})
+target_include_directories(kestrune_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(kestrune_tests PRIVATE kestrune_core kestrune_warnings GTest::gtest)
+target_compile_definitions(kestrune_tests PRIVATE
+    KESTRUNE_TEST_ARCHIVES="${KESTRUNE_TEST_ARCHIVES}"
+    KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
+    KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
+kestrune_embed_payload(kestrune_tests "${KESTRUNE_DEMO_ARCHIVE}")
+add_dependencies(kestrune_tests kestrune_test_archives kestrune_autopilot kestrune_missing_name_and_logo)
+
+add_executable(kestrune_quit_loop_test "${PROJECT_SOURCE_DIR}/tests/QuitLoopTest.cpp")
+target_link_libraries(kestrune_quit_loop_test PRIVATE kestrune_juce)
+
+add_test(NAME quit_loop COMMAND kestrune_quit_loop_test)
+set_tests_properties(quit_loop PROPERTIES TIMEOUT 30)
+
+include(GoogleTest)
+gtest_add_tests(TARGET kestrune_tests SOURCES ${KESTRUNE_TEST_SOURCES} TEST_LIST KESTRUNE_GTESTS)
+set_tests_properties(${KESTRUNE_GTESTS} PROPERTIES TIMEOUT 300)

@@ -30,12 +30,17 @@ void KestruneApplication::initialise (const juce::String& commandLine)
 
     // The component's constructor may show message boxes: they appear before
     // the window does.
-    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel), true);
+    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, getPayloadParts()), true);
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->setVisible (true);
     window->toFront (true);
 
     mainWindow = std::move (window);
+}
+
+juce::Array<PayloadPart> KestruneApplication::getPayloadParts()
+{
+    return getEmbeddedPayloadParts();
 }
 
 void KestruneApplication::shutdown()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MyLookAndFeel.h"
+#include "payload/PayloadArchive.h"
 
 /** The process shell: owns the look and feel and the main window. */
 class KestruneApplication : public juce::JUCEApplication
@@ -18,6 +19,10 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
+
+protected:
+    /** The product archive that the main component opens: the embedded one. */
+    virtual juce::Array<PayloadPart> getPayloadParts();
 
 private:
     MyLookAndFeel lookAndFeel;

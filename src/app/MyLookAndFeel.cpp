@@ -15,7 +15,7 @@ MyLookAndFeel::MyLookAndFeel()
     setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF000000));
 
     boldItalicTypeface = juce::Typeface::createSystemTypefaceFor (RubikBoldItalic_goo_ttf,
-                                                                   (size_t) RubikBoldItalic_goo_ttfSize);
+                                                                  (size_t) RubikBoldItalic_goo_ttfSize);
 }
 
 MyLookAndFeel::~MyLookAndFeel()
@@ -32,8 +32,7 @@ juce::AlertWindow* MyLookAndFeel::createAlertWindow (const juce::String& title,
                                                      int numButtons,
                                                      juce::Component* associatedComponent)
 {
-    auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3,
-                                                     iconType, numButtons, associatedComponent);
+    auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
 
     // Room for the large icon character: 50 pixels more about the centre that
     // JUCE chose, with the buttons moved along.
@@ -78,21 +77,17 @@ void MyLookAndFeel::drawAlertBox (juce::Graphics& g,
     g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
     g.fillRoundedRectangle (bounds.toFloat(), 4.0f);
 
-    const auto iconSize = getAlertIconSize (bounds.getHeight(), textArea.getHeight(),
-                                            alert.containsAnyExtraComponents(), alert.getNumButtons());
+    const auto iconSize = getAlertIconSize (bounds.getHeight(), textArea.getHeight(), alert.containsAnyExtraComponents(), alert.getNumButtons());
     const auto iconRect = getAlertIconRectangle (iconSize);
     auto iconSpace = 0;
 
     if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
     {
         const char* character = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon ? "!"
-                              : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon    ? "i"
-                                                                                               : "?";
+                                : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon  ? "i"
+                                                                                              : "?";
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (juce::Font ((float) iconSize * 0.9f, juce::Font::bold), character,
-                              (float) iconRect.getX(), (float) iconRect.getY(),
-                              (float) iconRect.getWidth(), (float) iconRect.getHeight(),
-                              juce::Justification::centred, 0, 0.0f);
+        glyphs.addFittedText (juce::Font ((float) iconSize * 0.9f, juce::Font::bold), character, (float) iconRect.getX(), (float) iconRect.getY(), (float) iconRect.getWidth(), (float) iconRect.getHeight(), juce::Justification::centred, 0, 0.0f);
         juce::Path icon;
         glyphs.createPath (icon);
 
@@ -102,8 +97,7 @@ void MyLookAndFeel::drawAlertBox (juce::Graphics& g,
     }
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
-    textLayout.draw (g, juce::Rectangle<float> ((float) (1 + iconSpace), 30.0f, (float) bounds.getWidth(),
-                                                (float) (bounds.getHeight() - getAlertWindowButtonHeight() - 20)));
+    textLayout.draw (g, juce::Rectangle<float> ((float) (1 + iconSpace), 30.0f, (float) bounds.getWidth(), (float) (bounds.getHeight() - getAlertWindowButtonHeight() - 20)));
 }
 
 int MyLookAndFeel::getAlertBoxWindowFlags()

@@ -4,8 +4,7 @@
 
 int askRetryIgnoreCancel (const juce::String& message)
 {
-    return juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "An error has occurred",
-                                                  message, "Retry", "Ignore", "Cancel Installation");
+    return juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "An error has occurred", message, "Retry", "Ignore", "Cancel Installation");
 }
 
 void showInformation (const juce::String& title, const juce::String& message)

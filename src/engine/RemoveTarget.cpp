@@ -15,8 +15,7 @@ void clearReadOnlyBelow (const juce::File& folder)
     if (! folder.isSymbolicLink())
         folder.setReadOnly (false, false);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
     {
         const auto f = entry.getFile();
 

@@ -1,14 +1,14 @@
 #include "engine/SpaceByDrive.h"
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
+    #include <sys/stat.h>
 #endif
 
 juce::String getDriveKey (const juce::File& file)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return file.getFullPathName().substring (0, 3) + " " + file.getVolumeLabel();
-   #else
+#else
     // No drive letters here: the volume is named by its mount point, the
     // topmost folder on the same device as the nearest existing ancestor.
     auto existing = file;
@@ -16,7 +16,9 @@ juce::String getDriveKey (const juce::File& file)
     while (! existing.exists() && existing.getParentDirectory() != existing)
         existing = existing.getParentDirectory();
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (existing.getFullPathName().toRawUTF8(), &info) != 0)
         return "/ " + file.getVolumeLabel();
@@ -25,7 +27,9 @@ juce::String getDriveKey (const juce::File& file)
 
     for (auto parent = existing.getParentDirectory(); parent != mountPoint; parent = parent.getParentDirectory())
     {
-        struct stat parentInfo {};
+        struct stat parentInfo
+        {
+        };
 
         if (::stat (parent.getFullPathName().toRawUTF8(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev)
             break;
@@ -34,5 +38,5 @@ juce::String getDriveKey (const juce::File& file)
     }
 
     return mountPoint.getFullPathName() + " " + file.getVolumeLabel();
-   #endif
+#endif
 }

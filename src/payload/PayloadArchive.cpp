@@ -147,7 +147,7 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     if (bytesRead != entry->uncompressedSize)
         return juce::Result::fail ("incomplete entry " + entry->filename);
 
-    auto crc = (juce::uint32) ::crc32 (0L, static_cast<const Bytef*> (block.getData()), (uInt) block.getSize());
+    auto crc = (juce::uint32)::crc32 (0L, static_cast<const Bytef*> (block.getData()), (uInt) block.getSize());
 
     if (crc != recordedCrc)
         return juce::Result::fail ("damaged entry " + entry->filename);

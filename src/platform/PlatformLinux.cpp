@@ -2,9 +2,9 @@
 
 #if ! JUCE_WINDOWS
 
- #include <cerrno>
- #include <cstring>
- #include <unistd.h>
+    #include <cerrno>
+    #include <cstring>
+    #include <unistd.h>
 
 namespace platform
 {

@@ -15,11 +15,12 @@ juce::String path (juce::File::SpecialLocationType type)
 
 juce::String getSystemReport (const juce::String& lineEnd)
 {
-    using juce::SystemStats;
     using juce::File;
+    using juce::SystemStats;
 
     juce::String r (lineEnd);
-    auto item = [&] (const char* label, const juce::String& value) { r << label << value << lineEnd; };
+    auto item = [&] (const char* label, const juce::String& value)
+    { r << label << value << lineEnd; };
 
     item ("Time and date:", juce::Time::getCurrentTime().toString (true, true, true, false));
     item ("System up-time:", juce::RelativeTime::milliseconds ((juce::int64) juce::Time::getMillisecondCounterHiRes()).getDescription ("0"));

@@ -7,8 +7,7 @@ MainContentComponent::PluginLocationInstaller::HideSettingsComponent::HideSettin
 
 void MainContentComponent::PluginLocationInstaller::HideSettingsComponent::mouseDown (const juce::MouseEvent&)
 {
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Please note:",
-                                       "It's not recommended to change the default installation folder.", "OK");
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Please note:", "It's not recommended to change the default installation folder.", "OK");
     owner->animator.fadeOut (this, 250);
 }
 

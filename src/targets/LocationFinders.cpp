@@ -7,8 +7,7 @@
 namespace
 {
 /** The parent of the first hit of a search, when there is one. */
-bool searchFirstParent (const juce::File& folder, int what, const juce::String& name, juce::File& parent,
-                        juce::File* firstHit = nullptr)
+bool searchFirstParent (const juce::File& folder, int what, const juce::String& name, juce::File& parent, juce::File* firstHit = nullptr)
 {
     juce::Array<juce::File> hits;
 

@@ -75,7 +75,8 @@ void MainContentComponent::PluginLocationInstaller::initialiseRow()
         return;
 
     juce::String message ("Please contact support:\n\npath not found:\n");
-    message << path << "\n\nzip content:\n" << payload::listEntries (*owner->payloadZip);
+    message << path << "\n\nzip content:\n"
+            << payload::listEntries (*owner->payloadZip);
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (3000);
 }
@@ -141,12 +142,12 @@ void MainContentComponent::PluginLocationInstaller::finish()
 //==============================================================================
 namespace folders
 {
-juce::String vst3 (const juce::String& pf)         { return joinPath (pf, { "Common Files", "VST3" }); }
-juce::String vst3Vendor (const juce::String& pf)   { return vendor (vst3 (pf)); }
+juce::String vst3 (const juce::String& pf) { return joinPath (pf, { "Common Files", "VST3" }); }
+juce::String vst3Vendor (const juce::String& pf) { return vendor (vst3 (pf)); }
 juce::String steinbergVst (const juce::String& pf) { return joinPath (pf, { "Steinberg", "VSTPlugins" }); }
-juce::String plainVst (const juce::String& pf)     { return joinPath (pf, { "VSTPlugins" }); }
-juce::String commonVst2 (const juce::String& pf)   { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
-juce::String vendor (const juce::String& folder)   { return joinPath (folder, { "Orvane" }); }
-juce::String avidPlugIns (const juce::String& pf)  { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
-juce::String avidVendor (const juce::String& pf)   { return vendor (avidPlugIns (pf)); }
+juce::String plainVst (const juce::String& pf) { return joinPath (pf, { "VSTPlugins" }); }
+juce::String commonVst2 (const juce::String& pf) { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
+juce::String vendor (const juce::String& folder) { return joinPath (folder, { "Orvane" }); }
+juce::String avidPlugIns (const juce::String& pf) { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
+juce::String avidVendor (const juce::String& pf) { return vendor (avidPlugIns (pf)); }
 } // namespace folders

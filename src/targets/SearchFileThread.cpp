@@ -17,7 +17,11 @@ SearchFileThread::SearchFileThread (const juce::File& folderToSearch,
                                     bool recursiveToUse,
                                     const juce::String& patternsText)
     : ThreadWithProgressWindow ("Search for previously installed " + patternsText + ", please wait",
-                                false, true, 10000, {}, nullptr),
+                                false,
+                                true,
+                                10000,
+                                {},
+                                nullptr),
       folder (folderToSearch),
       results (resultsToUse),
       whatToLookFor (whatToLookForToUse),
@@ -80,8 +84,7 @@ int searchFiles (juce::Array<juce::File>& results,
     auto timer = std::make_unique<SearchFileThread::InternalTimer> ([window]
                                                                     {
                                                                         if (window != nullptr)
-                                                                            window->setAlpha (1.0f);
-                                                                    });
+                                                                            window->setAlpha (1.0f); });
     timer->startTimer (1000);
 
     thread->runThread();

@@ -86,7 +86,9 @@ void MainContentComponent::runInstall()
 
     if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
                                               "Please confirm the installation settings:",
-                                              summary + "\n" + spaceText + "\n", "Install Now!", "Cancel"))
+                                              summary + "\n" + spaceText + "\n",
+                                              "Install Now!",
+                                              "Cancel"))
         return;
 
     const auto n = targets.size();
@@ -129,10 +131,10 @@ void MainContentComponent::runUninstall()
     juce::String summary;
 
     if (auto text = joinLines (existingFiles); text.isNotEmpty())
-        summary << "The following files will be removed:\n" << text << "\n";
+        summary << "The following files will be removed:\n"
+                << text << "\n";
 
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary,
-                                              "Uninstall Now!", "Cancel"))
+    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, "Uninstall Now!", "Cancel"))
         return;
 
     const auto n = targets.size();

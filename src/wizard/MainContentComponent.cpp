@@ -14,15 +14,21 @@
 #include "wizard/ProgramFilesFolders.h"
 #include "wizard/ProgressComponent.h"
 
+SystemFacts SystemFacts::fromPlatform()
+{
+    return { platform::isOperatingSystem64Bit(), platform::getProgramFilesFolder(), platform::getLogonName() };
+}
+
 MainContentComponent::MainContentComponent (const juce::String& commandLineToUse,
                                             MyLookAndFeel* lookAndFeelToUse,
-                                            const juce::Array<PayloadPart>& parts)
+                                            const juce::Array<PayloadPart>& parts,
+                                            const SystemFacts& facts)
     : progress (std::make_unique<ProgressComponent>()),
       commandLine (commandLineToUse),
       lookAndFeel (lookAndFeelToUse)
 {
-    operatingSystemIs64Bit = platform::isOperatingSystem64Bit();
-    logonName = platform::getLogonName();
+    operatingSystemIs64Bit = facts.is64Bit;
+    logonName = facts.logonName;
 
     cancelButton.addListener (this);
     installButton.addListener (this);
@@ -41,7 +47,7 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     logWindow.setContentNonOwned (&logView, false);
     logWindow.setResizable (true, true);
 
-    programFilesFolder = platform::getProgramFilesFolder();
+    programFilesFolder = facts.programFilesFolder;
 
     if (operatingSystemIs64Bit)
         programFiles64Folder = getProgramFiles64Folder (programFilesFolder);

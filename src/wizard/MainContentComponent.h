@@ -9,6 +9,16 @@
 
 class MyLookAndFeel;
 
+/** What the operating system says about itself, read once at start-up. */
+struct SystemFacts
+{
+    bool is64Bit = false;
+    juce::String programFilesFolder;
+    juce::String logonName;
+
+    static SystemFacts fromPlatform();
+};
+
 /** The main window's content and the owner of the installer's state: the
     product archive and its metadata, the licence screen, the target rows, the
     buttons, the progress box, the setup log window and the settings.
@@ -32,10 +42,12 @@ public:
     class PlugLocationInstallerAAX_64;
     class LibraryInstaller;
 
-    /** `parts` is the stored product archive; tests hand in their own. */
+    /** `parts` is the stored product archive and `facts` the system's
+        answers; tests hand in their own. */
     MainContentComponent (const juce::String& commandLine,
                           MyLookAndFeel* lookAndFeel,
-                          const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts());
+                          const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts(),
+                          const SystemFacts& facts = SystemFacts::fromPlatform());
     ~MainContentComponent() override;
 
     void paint (juce::Graphics&) override;

@@ -30,6 +30,11 @@ void MainContentComponent::ProgressComponent::paint (juce::Graphics& g)
     g.setFont (juce::Font());
     const auto percent = (int) std::floor (value * 100.0f);
     g.drawFittedText (juce::String (percent) + "%\n\n" + status,
-                      10, 10, juce::jmax (0, getWidth() - 20), juce::jmax (0, getHeight() - 20),
-                      juce::Justification::centred, -1, 1.0f);
+                      10,
+                      10,
+                      juce::jmax (0, getWidth() - 20),
+                      juce::jmax (0, getHeight() - 20),
+                      juce::Justification::centred,
+                      -1,
+                      1.0f);
 }

@@ -25,13 +25,16 @@ juce::String getInstallSummary (const juce::StringArray& directories,
     juce::String summary;
 
     if (auto text = joinLines (directories); text.isNotEmpty())
-        summary << "The following directories will be created:\n" << text << "\n";
+        summary << "The following directories will be created:\n"
+                << text << "\n";
 
     if (auto text = joinLines (newFiles); text.isNotEmpty())
-        summary << "The following files will be created:\n" << text << "\n";
+        summary << "The following files will be created:\n"
+                << text << "\n";
 
     if (auto text = joinLines (existingFiles); text.isNotEmpty())
-        summary << "The following files will be replaced:\n" << text << "\n";
+        summary << "The following files will be replaced:\n"
+                << text << "\n";
 
     return summary;
 }

@@ -1,0 +1,45 @@
+// platform::restrictDllSearchPath() for Windows. Kept free of JUCE so that
+// tests/wine can build the very same code into a small probe program.
+
+#ifdef _WIN32
+
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+
+namespace platform
+{
+void restrictDllSearchPath();
+
+void restrictDllSearchPath()
+{
+    // An elevated installer usually starts from the Downloads folder, where a
+    // web page can have dropped a DLL named like a system one (version.dll,
+    // winmm.dll, ...). From here on every DLL, including those that system
+    // DLLs load for us, comes from System32 only. The DLLs in the import
+    // table are loaded before this runs: cmake/windows.cmake keeps that table
+    // to KnownDLLs and delay-loads the rest.
+    constexpr DWORD loadLibrarySearchSystem32 = 0x800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+    using SetDefaultDllDirectoriesFunction = BOOL (WINAPI*) (DWORD);
+
+    if (auto* kernel32 = ::GetModuleHandleW (L"kernel32.dll"))
+    {
+        // Looked up at run time: Windows Vista and 7 without KB2533623 lack
+        // it, and a missing import would stop the program from starting.
+        // (FARPROC goes through void* to keep GCC's cast warning quiet.)
+        auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction> (
+            reinterpret_cast<void*> (::GetProcAddress (kernel32, "SetDefaultDllDirectories")));
+
+        if (setDefaultDllDirectories != nullptr && setDefaultDllDirectories (loadLibrarySearchSystem32))
+            return;
+    }
+
+    // The fallback takes only the current folder out of the search order;
+    // the program's own folder stays first there.
+    ::SetDllDirectoryW (L"");
+}
+} // namespace platform
+
+#endif

@@ -1,0 +1,118 @@
+#include <juce_core/juce_core.h>
+
+#if JUCE_WINDOWS
+
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+
+ #include "platform/Platform.h"
+
+namespace
+{
+/** A kernel32 function that older Windows versions may lack, looked up at run
+    time so that the program still starts there (a missing import would stop
+    it before any of its code runs). nullptr when absent. */
+template <typename Function>
+Function getKernel32Function (const char* name)
+{
+    auto* kernel32 = ::GetModuleHandleW (L"kernel32.dll");
+
+    if (kernel32 == nullptr)
+        return nullptr;
+
+    // FARPROC -> void* -> the real type: GCC warns about the direct cast
+    // between incompatible function types, and this is the documented use.
+    return reinterpret_cast<Function> (reinterpret_cast<void*> (::GetProcAddress (kernel32, name)));
+}
+
+juce::String describeSystemError (DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const auto length = ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, code, MAKELANGID (LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                          reinterpret_cast<wchar_t*> (&buffer), 0, nullptr);
+    juce::String text;
+
+    if (length > 0 && buffer != nullptr)
+        text = juce::String (buffer, (size_t) length).trim();
+
+    if (buffer != nullptr)
+        ::LocalFree (buffer);
+
+    if (text.isEmpty())
+        text = "Windows error " + juce::String ((juce::uint32) code);
+
+    return text;
+}
+
+// Named here because MinGW's headers of some versions lack them.
+constexpr DWORD symbolicLinkFlagDirectory = 0x1;           // SYMBOLIC_LINK_FLAG_DIRECTORY
+constexpr DWORD symbolicLinkFlagAllowUnprivileged = 0x2;   // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+} // namespace
+
+namespace platform
+{
+bool isOperatingSystem64Bit()
+{
+    // A 32-bit program runs under 64-bit Windows exactly when it runs in
+    // WoW64. IsWow64Process came with XP SP2; without it the system is
+    // 32-bit as far as anyone can tell.
+    using IsWow64ProcessFunction = BOOL (WINAPI*) (HANDLE, PBOOL);
+    auto isWow64Process = getKernel32Function<IsWow64ProcessFunction> ("IsWow64Process");
+
+    if (isWow64Process == nullptr)
+        return false;
+
+    BOOL isWow64 = FALSE;
+
+    if (! isWow64Process (::GetCurrentProcess(), &isWow64))
+        return false;
+
+    return isWow64 != FALSE;
+}
+
+juce::String getProgramFilesFolder()
+{
+    // For this 32-bit program under 64-bit Windows that is
+    // "C:\Program Files (x86)", which is where 32-bit plug-ins belong.
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getFullPathName();
+}
+
+juce::String getLogonName()
+{
+    return juce::SystemStats::getLogonName();
+}
+
+juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory)
+{
+    // JUCE's File::createSymbolicLink is written for MSVC only and always
+    // fails under MinGW.
+    using CreateSymbolicLinkFunction = BOOLEAN (WINAPI*) (LPCWSTR, LPCWSTR, DWORD);
+    auto createLink = getKernel32Function<CreateSymbolicLinkFunction> ("CreateSymbolicLinkW");
+
+    if (createLink == nullptr)
+        return juce::Result::fail ("This version of Windows cannot create symbolic links");
+
+    const auto linkPath = link.getFullPathName();
+    const DWORD flags = isDirectory ? symbolicLinkFlagDirectory : 0;
+
+    // Windows 10 1703 and later let unelevated users in developer mode create
+    // links with the extra flag; older versions reject the flag itself.
+    if (createLink (linkPath.toWideCharPointer(), targetFullPath.toWideCharPointer(), flags | symbolicLinkFlagAllowUnprivileged))
+        return juce::Result::ok();
+
+    if (createLink (linkPath.toWideCharPointer(), targetFullPath.toWideCharPointer(), flags))
+        return juce::Result::ok();
+
+    return juce::Result::fail (describeSystemError (::GetLastError()));
+}
+
+// restrictDllSearchPath() is in DllSearchPathWindows.cpp.
+} // namespace platform
+
+#endif

@@ -1,0 +1,149 @@
+#include "support/TestSupport.h"
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/LicenseScreen.h"
+#include "wizard/ProgramFilesFolders.h"
+#include "wizard/ProgressComponent.h"
+
+using namespace testing_support;
+
+TEST (MainComponent, LayoutAt800x600)
+{
+    Installer installer ("six-rows");
+    auto& c = *installer.component;
+    ASSERT_EQ (c.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+
+    EXPECT_EQ (c.licenseScreen->getBounds(), juce::Rectangle<int> (0, 100, 800, 500));
+    EXPECT_EQ (c.cancelButton.getBounds(), juce::Rectangle<int> (10, 510, 385, 80));
+    EXPECT_EQ (c.installButton.getBounds(), juce::Rectangle<int> (405, 510, 385, 80));
+    EXPECT_EQ (c.uninstallButton.getBounds(), juce::Rectangle<int> (700, 80, 90, 20));
+    EXPECT_EQ (c.progress->getBounds(), juce::Rectangle<int> (200, 250, 400, 100));
+
+    const juce::Rectangle<int> rows[] = { { 10, 110, 385, 123 }, { 405, 110, 385, 123 }, { 10, 243, 385, 123 }, { 405, 243, 385, 123 }, { 10, 376, 385, 123 }, { 405, 376, 385, 123 } };
+    ASSERT_EQ (c.targets.size(), 6);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (c.targets[i]->getBounds(), rows[i]) << i;
+
+    // The licence screen's buttons lie exactly over the main ones.
+    auto& screen = *c.licenseScreen;
+    EXPECT_EQ (screen.textView.getBounds(), juce::Rectangle<int> (10, 10, 780, 390));
+    EXPECT_EQ (screen.cancelButton.getBounds() + screen.getPosition(), c.cancelButton.getBounds());
+    EXPECT_EQ (screen.agreeButton.getBounds() + screen.getPosition(), c.installButton.getBounds());
+}
+
+TEST (MainComponent, RowsFollowTheArchive)
+{
+    struct Case
+    {
+        const char* archive;
+        bool is64Bit;
+        std::vector<juce::String> names;
+    };
+    const Case cases[] = {
+        { "complete", true, { "VST 32bit", "VST 64bit", "VST3 32bit", "VST3 64bit", "AAX 64bit" } },
+        { "three-rows", true, { "VST 64bit", "VST3 64bit", "AAX 64bit" } },
+        { "four-rows", true, { "Lumetra Content Library", "VST 64bit", "VST3 64bit", "AAX 64bit" } },
+        { "six-rows", true, { "Lumetra Content Library", "VST 32bit", "VST 64bit", "VST3 32bit", "VST3 64bit", "AAX 64bit" } },
+        { "complete", false, { "VST 32bit", "VST 64bit (not enabled)", "VST3 32bit", "VST3 64bit (not enabled)", "AAX 64bit (not enabled)" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive, c.is64Bit);
+        auto& targets = installer.component->targets;
+        ASSERT_EQ ((size_t) targets.size(), c.names.size()) << c.archive;
+
+        for (int i = 0; i < targets.size(); ++i)
+        {
+            EXPECT_EQ (targets[i]->getDisplayName(), c.names[(size_t) i]) << c.archive;
+            EXPECT_EQ (targets[i]->isEnabled(), c.is64Bit || ! targets[i]->is64Bit());
+        }
+    }
+}
+
+TEST (MainComponent, MetadataAndTheSetupLogHeader)
+{
+    Installer installer ("complete");
+    auto& c = *installer.component;
+    EXPECT_EQ (c.productName, "Lumetra");
+    EXPECT_EQ (c.fullName, "Lumetra"); // FullName.txt is empty
+    EXPECT_EQ (c.productNameAdd, "Demo");
+    EXPECT_EQ (c.version, "1.6.049");
+    EXPECT_TRUE (c.setupLogText.startsWith ("VST 32bit/Lumetra.dll\nVST 64bit/Lumetra.dll\n"));
+    EXPECT_TRUE (c.setupLogText.endsWith ("metaData/logo.svg\nusername:'tester'\nVersion: 1.6.049\n"
+                                          "ProductName: Lumetra\nFullName: Lumetra\nProductNameAdd: Demo\n"));
+    EXPECT_NE (dynamic_cast<juce::DrawableComposite*> (c.logo.get()), nullptr); // the SVG
+}
+
+TEST (MainComponent, AnUndecodableLogoGetsTheTextLogoWithoutAMessage)
+{
+    ModalAnswerer answerer;
+    Installer installer ("undecodable-logo");
+    auto* textLogo = dynamic_cast<juce::DrawablePath*> (installer.component->logo.get());
+    ASSERT_NE (textLogo, nullptr);
+    EXPECT_FALSE (textLogo->getPath().isEmpty());
+    EXPECT_GT (textLogo->getDrawableBounds().getWidth(), 50.0f);
+    EXPECT_TRUE (answerer.seen.empty());
+}
+
+TEST (MainComponent, ProgramFiles64Folder)
+{
+    TempFolder temp;
+    (temp / "Programs").createDirectory();
+    const auto sep = juce::File::getSeparatorString();
+
+    EXPECT_EQ (getProgramFiles64Folder (temp.folder.getFullPathName() + sep + "Programs (x86)"), (temp / "Programs").getFullPathName());
+    EXPECT_EQ (getProgramFiles64Folder (temp.folder.getFullPathName() + sep + "Elsewhere (x86)"), "C:\\Program Files");
+    EXPECT_EQ (getProgramFiles64Folder ("C:\\Program Files (X86)"), "");
+    EXPECT_EQ (getProgramFiles64Folder ("C:\\Program Files"), "");
+}
+
+TEST (MainComponent, IAgreeHidesTheLicenceAndStartsOneSearch)
+{
+    Installer installer ("complete");
+    auto& c = *installer.component;
+    EXPECT_TRUE (c.licenseScreen->isVisible());
+    EXPECT_FALSE (c.uninstallButton.isVisible());
+
+    // The text can be read and selected but not edited.
+    EXPECT_TRUE (c.licenseScreen->textView.isReadOnly());
+    EXPECT_TRUE (c.licenseScreen->textView.isMultiLine());
+
+    installer.agree();
+    EXPECT_FALSE (c.licenseScreen->isVisible());
+    EXPECT_TRUE (c.uninstallButton.isVisible());
+    EXPECT_FALSE (c.uninstallButton.isEnabled());
+
+    EXPECT_EQ (c.targets[0]->enableToggle.getButtonText(), "VST 32bit");
+    EXPECT_FALSE (c.progress->isVisible());
+}
+
+TEST (Progress, StatusAndPercentage)
+{
+    Installer installer ("complete");
+    auto& c = *installer.component;
+    auto& p = *c.progress;
+
+    p.setProgress (0.999f);
+    EXPECT_TRUE (p.isVisible());
+    c.showStatus ("one");
+    c.showStatus ("one");
+    EXPECT_EQ (p.status, "one");
+    EXPECT_TRUE (c.logView.getText().endsWith ("one\none\n"));
+
+    c.showStatus ({});
+    EXPECT_EQ (p.status, "");
+    EXPECT_TRUE (c.logView.getText().endsWith ("one\none\n\n"));
+
+    p.setProgress (1.0f);
+    EXPECT_FALSE (p.isVisible());
+
+    // 99 %: the percentage is rounded down.
+    juce::Image image (juce::Image::RGB, 400, 100, true);
+    p.setProgress (0.999f);
+    {
+        juce::Graphics g (image);
+        p.paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (395, 50), juce::Colour (0xFFD3D3D3));
+}

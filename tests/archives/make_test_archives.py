@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Builds the archives that the tests install from, into <output folder>.
+
+Each archive is small and shows one case: complete products with three to six
+rows, products with one metadata item missing, damaged and hostile entries.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import kzip  # noqa: E402
+
+P = "Lumetra"
+LOGO = ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40">'
+        '<rect x="0" y="0" width="200" height="40" fill="#ffffff"/></svg>')
+META = {
+    "productName.txt": P,
+    "FullName.txt": "",
+    "productNameAdd.txt": "Demo",
+    "version.txt": "1.6.049",
+    "license.txt": "Test licence.\n" + "Line of the licence agreement.\n" * 80,
+    "logo.svg": LOGO,
+}
+
+
+def meta(skip=(), **override):
+    values = dict(META)
+    values.update({k.replace("_", "."): v for k, v in override.items()})
+    return [kzip.file("metaData/" + k, v) for k, v in values.items() if k not in skip]
+
+
+def aax(product=P, files=None):
+    b = f"AAX/{product}.aaxplugin/"
+    entries = [kzip.folder(b), kzip.folder(b + "Contents/"), kzip.folder(b + "Contents/Resources/"),
+               kzip.folder(b + "Contents/Win32/"), kzip.file(b + f"Contents/Win32/{product}.aaxplugin", b"aax32" * 100),
+               kzip.folder(b + "Contents/x64/"), kzip.file(b + f"Contents/x64/{product}.aaxplugin", b"aax64" * 120),
+               kzip.file(b + "desktop.ini", "[.ShellClassInfo]\r\n"), kzip.file(b + "PlugIn.ico", b"\0\0\1\0")]
+    return entries + (files or [])
+
+
+def plugins(with32=True):
+    e = [kzip.file(f"VST 64bit/{P}.dll", b"vst64" * 200), kzip.file(f"VST3 64bit/{P}.vst3", b"vst3-64" * 200)]
+    if with32:
+        e = [kzip.file(f"VST 32bit/{P}.dll", b"vst32" * 150)] + e[:1] + [kzip.file(f"VST3 32bit/{P}.vst3", b"vst3-32" * 150)] + e[1:]
+    return e
+
+
+def library():
+    return [kzip.folder("ContentLibrary/"), kzip.file("ContentLibrary/Presets/a.tesk3", b"preset a"),
+            kzip.file("ContentLibrary/Presets/b.tesk3", b"preset b"), kzip.file("ContentLibrary/readme.txt", "library")]
+
+
+def archives():
+    yield "complete", plugins() + aax() + meta()
+    yield "three-rows", plugins(with32=False) + aax() + meta()
+    yield "six-rows", library() + plugins() + aax() + meta()
+    yield "four-rows", library() + plugins(with32=False) + aax() + meta()
+    yield "missing-productName", plugins() + aax() + meta(skip=("productName.txt",))
+    yield "missing-productNameAdd", plugins() + aax() + meta(productNameAdd_txt="")
+    yield "missing-version", plugins() + aax() + meta(skip=("version.txt",))
+    yield "missing-license", plugins() + aax() + meta(skip=("license.txt",))
+    yield "missing-logo", plugins() + aax() + meta(skip=("logo.svg",))
+    yield "missing-name-and-logo", plugins() + aax() + meta(skip=("productName.txt", "logo.svg"))
+    yield "undecodable-logo", plugins() + aax() + meta(logo_svg="this is no picture")
+    # The 64-bit VST row's file is missing: only a folder of that name.
+    yield "missing-vst64", [kzip.file(f"VST 64bit/{P}.dll/inner.bin", b"x")] + [
+        e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
+    # Text decoding and the lookups' case rules.
+    yield "lookups", [
+        kzip.file("metaData/version.txt", "first"),
+        kzip.file("METADATA/VERSION.TXT", "second"),
+        kzip.file("texts/utf16le.txt", b"\xff\xfe" + "Grüße".encode("utf-16-le")),
+        kzip.file("texts/utf16be.txt", b"\xfe\xff" + "Grüße".encode("utf-16-be")),
+        kzip.file("texts/utf8bom.txt", b"\xef\xbb\xbf" + "Grüße".encode()),
+        kzip.file("texts/utf8.txt", "Grüße\n"),
+        kzip.folder("VST 32bit/"),
+        kzip.file(f"VST 32bit/{P}.dll", b"a" * 1000),
+        kzip.file("VST 32bit/link", "target", symlink=True),
+    ]
+    # Damaged entries: a CRC that does not match, and fewer bytes than recorded.
+    yield "damaged", plugins() + aax(files=[
+        kzip.file(f"AAX/{P}.aaxplugin/Contents/bad-crc.bin", b"payload" * 50, crc=0x12345678),
+    ]) + meta()
+    yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else
+                           kzip.file(e.name, e.data, recorded_size=len(e.data) + 100, deflate=False)
+                           for e in plugins()] + aax() + meta()
+    # Hostile bundle entries that would write outside the destination.
+    for tag, name in (("dotdot", "../escaped.txt"), ("dotdot-backslash", "..\\escaped.txt"),
+                      ("absolute", "/tmp/kestrune-escaped.txt"), ("drive", "C:/escaped.txt"),
+                      ("nested-dotdot", "Contents/../../escaped.txt")):
+        yield "hostile-" + tag, plugins() + aax(files=[kzip.file(f"AAX/{P}.aaxplugin/" + name, b"escaped")]) + meta()
+    yield "hostile-link", plugins() + aax(files=[
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/out", "../../.."),
+        kzip.file(f"AAX/{P}.aaxplugin/Contents/out/escaped.txt", b"escaped"),
+    ]) + meta()
+    yield "links", plugins() + aax(files=[
+        kzip.folder(f"AAX/{P}.aaxplugin/Shared/"),
+        kzip.file(f"AAX/{P}.aaxplugin/Shared/lib.dll", b"library"),
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/lib.dll", "../Shared/lib.dll"),
+    ]) + meta()
+    yield "bundle-missing-folder", plugins() + aax(files=[
+        kzip.file(f"AAX/{P}.aaxplugin/NoFolder/file.bin", b"x"),
+    ]) + meta()
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, entries in archives():
+        kzip.write(os.path.join(out, name + ".zip"), entries)
+    with open(os.path.join(out, "not-a-zip.zip"), "wb") as f:
+        f.write(b"This is not a ZIP archive at all.\n" * 100)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,193 @@
+// The installer driven from a script, for the tests of the whole program.
+//
+//   KESTRUNE_TEST_ARCHIVE  product archive to open instead of the embedded one
+//   KESTRUNE_AUTOPILOT     steps separated by ";":
+//     box:<title>=<button>   answer the next box with this title (any time)
+//     click:<button text>    click a visible main-window button, in turn
+//     wait:<ms>              pause the steps
+//     dump                   print the rows and folders
+//     ctrlalt                Ctrl+Alt click on the main component
+//     quit                   ask the application to quit
+//
+// Every message box is printed as "BOX <title>|<message>" (line breaks as
+// "\n"), every executed step as "STEP <step>", and at the end the full
+// return value as "SHUTDOWN <code>".
+
+#include "app/EntryPoint.h"
+#include "app/KestruneApplication.h"
+#include "app/MainWindow.h"
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/MainContentComponent.h"
+
+#include <cstdio>
+
+namespace
+{
+void say (const juce::String& line)
+{
+    std::printf ("%s\n", line.replace ("\r", "\\r").replace ("\n", "\\n").toRawUTF8());
+    std::fflush (stdout);
+}
+
+MainContentComponent* findMainComponent()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* main = dynamic_cast<MainContentComponent*> (window->getContentComponent()))
+                return main;
+
+    return nullptr;
+}
+
+juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            if (button->getButtonText() == text && button->isShowing() && button->isEnabled())
+                return button;
+
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+class Autopilot : private juce::Timer
+{
+public:
+    explicit Autopilot (const juce::String& script)
+    {
+        steps.addTokens (script, ";", {});
+        steps.removeEmptyStrings();
+
+        for (int i = steps.size(); --i >= 0;)
+        {
+            if (steps[i].startsWith ("box:"))
+            {
+                answers.insert (0, steps[i].substring (4));
+                steps.remove (i);
+            }
+        }
+
+        startTimer (50);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            if (alert != lastBox.getComponent() && alert->isShowing())
+            {
+                lastBox = alert;
+                const auto title = alert->getName();
+                say ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
+
+                for (int i = 0; i < answers.size(); ++i)
+                {
+                    if (answers[i].upToFirstOccurrenceOf ("=", false, false) == title)
+                    {
+                        alert->triggerButtonClick (answers[i].fromFirstOccurrenceOf ("=", false, false));
+                        answers.remove (i);
+                        return;
+                    }
+                }
+            }
+
+            return;
+        }
+
+        if (juce::Time::getMillisecondCounter() < resumeAt || steps.isEmpty())
+            return;
+
+        auto* main = findMainComponent();
+        const auto step = steps[0];
+
+        if (step.startsWith ("wait:"))
+        {
+            resumeAt = juce::Time::getMillisecondCounter() + (juce::uint32) step.substring (5).getIntValue();
+        }
+        else if (step.startsWith ("click:"))
+        {
+            auto* button = main != nullptr ? findButton (*main, step.substring (6)) : nullptr;
+
+            if (button == nullptr)
+                return; // not there yet: try again
+
+            button->triggerClick();
+        }
+        else if (step == "dump" && main != nullptr)
+        {
+            say ("FACTS " + main->programFilesFolder + "|" + main->programFiles64Folder);
+
+            for (auto* row : main->targets)
+                say ("ROW " + row->enableToggle.getButtonText() + "|" + row->locationChooser.getCurrentFile().getFullPathName()
+                     + "|" + (row->isEnabled() ? "enabled" : "disabled") + "|" + (row->enableToggle.getToggleState() ? "on" : "off"));
+
+            say ("UNINSTALL " + juce::String (main->uninstallButton.isVisible() ? "visible" : "hidden") + "|"
+                 + (main->uninstallButton.isEnabled() ? "enabled" : "disabled"));
+        }
+        else if (step == "ctrlalt" && main != nullptr)
+        {
+            auto mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
+                                            | juce::ModifierKeys::leftButtonModifier);
+            juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 400.0f, 90.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, main, main, juce::Time::getCurrentTime(), { 400.0f, 90.0f }, juce::Time::getCurrentTime(), 1, false);
+            main->mouseDown (event);
+        }
+        else if (step == "quit")
+        {
+            juce::JUCEApplicationBase::quit();
+        }
+        else if (main == nullptr)
+        {
+            return;
+        }
+
+        say ("STEP " + step);
+        steps.remove (0);
+    }
+
+    juce::StringArray steps, answers;
+    juce::Component::SafePointer<juce::Component> lastBox;
+    juce::uint32 resumeAt = 0;
+};
+
+class AutopilotApplication : public KestruneApplication
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        autopilot = std::make_unique<Autopilot> (juce::SystemStats::getEnvironmentVariable ("KESTRUNE_AUTOPILOT", {}));
+        KestruneApplication::initialise (commandLine);
+        say ("STARTED");
+    }
+
+    void shutdown() override
+    {
+        autopilot = nullptr;
+        KestruneApplication::shutdown();
+        // POSIX passes only the low 8 bits of the exit status on.
+        say ("SHUTDOWN " + juce::String (getApplicationReturnValue()));
+    }
+
+protected:
+    juce::Array<PayloadPart> getPayloadParts() override
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_TEST_ARCHIVE", {});
+
+        if (path.isEmpty())
+            return KestruneApplication::getPayloadParts();
+
+        juce::File (path).loadFileAsData (archive);
+        return { PayloadPart { archive.getData(), archive.getSize() } };
+    }
+
+private:
+    std::unique_ptr<Autopilot> autopilot;
+    juce::MemoryBlock archive;
+};
+} // namespace
+
+KESTRUNE_START_APPLICATION (AutopilotApplication)

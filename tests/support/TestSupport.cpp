@@ -1,0 +1,138 @@
+#include "support/TestSupport.h"
+
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/LicenseScreen.h"
+
+namespace testing_support
+{
+juce::MemoryBlock loadArchive (const juce::String& name)
+{
+    juce::MemoryBlock block;
+    auto file = juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile (name + ".zip");
+    EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+    return block;
+}
+
+juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize)
+{
+    juce::Array<PayloadPart> parts;
+    auto* data = static_cast<const char*> (block.getData());
+
+    for (size_t offset = 0; offset < block.getSize(); offset += partSize)
+        parts.add ({ data + offset, juce::jmin (partSize, block.getSize() - offset) });
+
+    return parts;
+}
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrune-test", {}, false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    // Clear read-only marks first so that a failed test leaves nothing behind.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            entry.getFile().setReadOnly (false);
+
+    folder.setReadOnly (false);
+    folder.deleteRecursively (false);
+}
+
+void makeFile (const juce::File& file, const juce::String& content)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (content)) << file.getFullPathName();
+}
+
+ModalAnswerer::ModalAnswerer()
+{
+    startTimer (20);
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    stopTimer();
+}
+
+void ModalAnswerer::answer (const juce::String& title, const juce::String& button, std::function<void()> before)
+{
+    rules.push_back ({ title, button, std::move (before), false });
+}
+
+void ModalAnswerer::timerCallback()
+{
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+    if (alert == nullptr || ! alert->isShowing() || alert == lastAnswered.getComponent())
+        return;
+
+    lastAnswered = alert; // a click is delivered asynchronously
+
+    auto title = alert->getName();
+    auto message = alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false);
+    seen.push_back ({ title, message });
+
+    for (auto& rule : rules)
+    {
+        if (! rule.used && title == rule.title)
+        {
+            rule.used = true;
+
+            if (rule.before)
+                rule.before();
+
+            alert->triggerButtonClick (rule.button);
+            return;
+        }
+    }
+
+    for (auto* child : alert->getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            button->triggerClick();
+            return;
+        }
+    }
+}
+
+Installer::Installer (const juce::String& archiveName, bool is64Bit, const juce::String& programFiles)
+    : archive (loadArchive (archiveName))
+{
+    (programFilesRoot / "Program Files (x86)").createDirectory();
+    (programFilesRoot / "Program Files").createDirectory();
+    SystemFacts facts { is64Bit,
+                        programFiles.isNotEmpty() ? programFiles
+                                                  : (programFilesRoot / (is64Bit ? "Program Files (x86)" : "Program Files")).getFullPathName(),
+                        "tester" };
+    component = std::make_unique<MainContentComponent> ("", &lookAndFeel, partsOf (archive), facts);
+}
+
+Installer::~Installer()
+{
+    component = nullptr;
+}
+
+void Installer::agree()
+{
+    component->licenseScreen->agreeButton.triggerClick();
+    pump (200);
+}
+
+MainContentComponent::PluginLocationInstaller* Installer::row (const juce::String& settingsId)
+{
+    for (auto* target : component->targets)
+        if (target->getSettingsId() == settingsId)
+            return target;
+
+    return nullptr;
+}
+} // namespace testing_support

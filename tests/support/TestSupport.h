@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/MyLookAndFeel.h"
+#include "wizard/MainContentComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace testing_support
+{
+/** The bytes of an archive built by tests/archives/make_test_archives.py. */
+juce::MemoryBlock loadArchive (const juce::String& name);
+
+/** `block` cut into stored parts of `partSize` bytes, as the build stores them. */
+juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize = 1000000);
+
+/** Runs the message loop for about `milliseconds`. */
+void pump (int milliseconds);
+
+/** A fresh folder below the test run's temporary folder, deleted afterwards. */
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File operator/ (const juce::String& relative) const { return folder.getChildFile (relative); }
+    juce::File folder;
+};
+
+/** Creates `file` (and its folders) with some content. */
+void makeFile (const juce::File& file, const juce::String& content = "x");
+
+/** One message box that the answerer saw. */
+struct SeenBox
+{
+    juce::String title, message;
+};
+
+/** Answers modal message boxes from a timer, as a user would: each rule
+    names a box title and the button to press; boxes without a rule get their
+    first button. Records every box it answers. */
+class ModalAnswerer : private juce::Timer
+{
+public:
+    ModalAnswerer();
+    ~ModalAnswerer() override;
+
+    /** Rules are used in order: the first unused one whose title matches. */
+    void answer (const juce::String& title, const juce::String& button, std::function<void()> before = {});
+
+    std::vector<SeenBox> seen;
+
+private:
+    void timerCallback() override;
+
+    struct Rule
+    {
+        juce::String title, button;
+        std::function<void()> before;
+        bool used = false;
+    };
+    std::vector<Rule> rules;
+    juce::Component::SafePointer<juce::Component> lastAnswered;
+};
+
+/** A main component built from a test archive, with its own look and feel. */
+struct Installer
+{
+    explicit Installer (const juce::String& archive, bool is64Bit = true, const juce::String& programFiles = {});
+    ~Installer();
+
+    /** "I Agree", then the start-up search, as the licence screen does it. */
+    void agree();
+
+    MainContentComponent::PluginLocationInstaller* row (const juce::String& settingsId);
+
+    TempFolder programFilesRoot; // holds "Program Files (x86)" and "Program Files"
+    MyLookAndFeel lookAndFeel;
+    juce::MemoryBlock archive;
+    std::unique_ptr<MainContentComponent> component;
+};
+} // namespace testing_support

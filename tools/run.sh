@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the Kestrune installer with the demo product.
+#   tools/run.sh            the Linux build
+#   tools/run.sh --windows  Kestrune.exe under Wine (64-bit prefix)
+# Without a display it starts Xvfb and saves a screenshot to out/run.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-}
+
+if [[ "$mode" == "--windows" ]]; then
+  tools/setup.sh --windows
+  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+  cmake --build build-win --target Kestrune
+  # shellcheck source=/dev/null
+  source tools/wine-env.sh
+  cmd=(wine_run win64 build-win/Kestrune.exe)
+else
+  tools/setup.sh
+  [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja
+  cmake --build build --target Kestrune
+  cmd=(build/Kestrune)
+fi
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  mkdir -p out
+  echo "run: no display, starting the installer under Xvfb (screenshot: out/run.png)"
+  SCREENSHOT_DELAY=${SCREENSHOT_DELAY:-4} tools/screenshot.sh out/run.png "${cmd[@]}"
+else
+  "${cmd[@]}"
+fi
