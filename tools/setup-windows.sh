@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# What the Windows cross-build and its Wine tests need on Debian 12, pinned:
+# MinGW-w64 (posix threads), Wine 8 with its 32-bit half and the i386 GL/X
+# libraries, static zlib, and static MinGW builds of libpng and libjpeg-turbo
+# made from Debian's own source packages into .deps/mingw-i686.
+# Called by tools/setup.sh --windows; safe to run again: it only installs or
+# builds what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+PREFIX=$ROOT/.deps/mingw-i686
+
+SUDO=""
+[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+WINE_VERSION=8.0~repack-4
+MESA_VERSION=22.3.6-1+deb12u2
+PACKAGES=(
+  wine=$WINE_VERSION wine64=$WINE_VERSION wine32:i386=$WINE_VERSION libwine:i386=$WINE_VERSION
+  # Without these the 32-bit exe crashes in Wine as soon as it creates a window.
+  libgl1:i386=1.6.0-1 libgl1-mesa-dri:i386=$MESA_VERSION libglx-mesa0:i386=$MESA_VERSION
+  libxrandr2:i386=2:1.5.2-2+b1 libxrender1:i386=1:0.9.10-1.1 libxcursor1:i386=1:1.2.1-1
+  libxi6:i386=2:1.8-1+b1 libxinerama1:i386=2:1.1.4-3 libxcomposite1:i386=1:0.4.5-1
+  libxfixes3:i386=1:6.0.0-2 libxxf86vm1:i386=1:1.1.4-1+b2
+  g++-mingw-w64-i686-posix=12.2.0-14+deb12u1+25.2+b1 binutils-mingw-w64-i686
+  libz-mingw-w64-dev=1.2.13+dfsg-1
+  # Only for tests/wine: the DLL-search probe also built for x86-64, which
+  # runs under Wine where 32-bit Linux programs cannot (ia32_emulation=off).
+  g++-mingw-w64-x86-64-posix=12.2.0-14+deb12u1+25.2+b1 xdotool
+  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
+  dpkg-dev cmake ninja-build python3 xvfb xauth imagemagick
+)
+
+# Source packages built below: name, version, and the SHA-256 of each file
+# apt downloads for it. apt checks them against the signed Release files too;
+# these pin the exact bytes that the static libraries are built from.
+PNG_SRC=libpng1.6 PNG_VERSION=1.6.39-2+deb12u5
+JPEG_SRC=libjpeg-turbo JPEG_VERSION=1:2.1.5-2
+declare -A SOURCE_SHA256=(
+  [libpng1.6_1.6.39-2+deb12u5.dsc]=7b86211030a34deb6b0a2cd7e1d9db0fe92443fd30cab537fb89b1e7f7c9f188
+  [libpng1.6_1.6.39.orig.tar.gz]=a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441
+  [libpng1.6_1.6.39-2+deb12u5.debian.tar.xz]=ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82
+  [libjpeg-turbo_2.1.5-2.dsc]=d718ead0dfbcbc8523665c02a7f7152e31039ded641d022868722623bb3b486d
+  [libjpeg-turbo_2.1.5.orig.tar.gz]=254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c
+  [libjpeg-turbo_2.1.5-2.debian.tar.xz]=cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237
+)
+
+apt_updated=0
+apt_update() {
+  if ((apt_updated == 0)); then $SUDO apt-get update -qq; apt_updated=1; fi
+}
+
+# package[:arch]=version; a version that Debian has since replaced by a
+# security update falls back to the current one with a warning.
+apt_install() {
+  local missing=() spec name want have cand
+  for spec in "$@"; do
+    name=${spec%%=*}
+    have=$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null || true)
+    [[ "$have" == "install ok installed" ]] || missing+=("$spec")
+  done
+  ((${#missing[@]})) || return 0
+  apt_update
+  local resolved=()
+  for spec in "${missing[@]}"; do
+    name=${spec%%=*}
+    want=${spec#*=}
+    if [[ "$want" != "$spec" ]] && ! apt-cache madison "$name" | awk '{print $3}' | grep -qx -- "$want"; then
+      cand=$(apt-cache policy "$name" | awk '/Candidate/{print $2}')
+      echo "setup-windows: warning: $name $want is no longer offered, taking $cand" >&2
+      spec=$name
+    fi
+    resolved+=("$spec")
+  done
+  $SUDO apt-get install -y -qq --no-install-recommends "${resolved[@]}"
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  apt_updated=0
+fi
+
+# Debian's image ships binary package lists only; the source packages come
+# from the same mirrors, signed by the same key.
+SRC_LIST=/etc/apt/sources.list.d/kestrune-deb-src.sources
+if [[ ! -f $SRC_LIST ]]; then
+  $SUDO tee "$SRC_LIST" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  apt_updated=0
+fi
+
+apt_install "${PACKAGES[@]}"
+
+# ---- static libpng and libjpeg-turbo for i686-w64-mingw32 -----------------
+
+STAMP="$PREFIX/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION"
+if [[ -f "$STAMP" ]]; then
+  echo "setup-windows: done"
+  exit 0
+fi
+
+SRC_DIR=$ROOT/.deps/mingw-src
+mkdir -p "$SRC_DIR"
+
+# fetch_source <source package> <version>: downloads and unpacks it into
+# $SRC_DIR, printing the unpacked folder.
+fetch_source() {
+  local pkg=$1 version=$2 upstream dir f
+  upstream=${version#*:}; upstream=${upstream%-*}
+  dir="$SRC_DIR/$pkg-$upstream"
+  if [[ ! -d "$dir" ]]; then
+    if ! (apt-cache showsrc "$pkg" | grep -qx "Version: $version"); then
+      apt_update
+    fi
+    local spec="$pkg=$version"
+    if ! (cd "$SRC_DIR" && apt-get source --download-only -qq "$spec" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}"); then
+      # The pinned version is gone from the mirrors (replaced by a later
+      # update): take the current one, whose files apt still verifies.
+      echo "setup-windows: warning: source $pkg $version could not be fetched, taking the current one" >&2
+      spec=$pkg
+      (cd "$SRC_DIR" && apt-get source --download-only -qq "$spec" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}")
+    fi
+    for f in "${!SOURCE_SHA256[@]}"; do
+      if [[ $f == "${pkg}_"* && $spec == *=* ]]; then
+        echo "${SOURCE_SHA256[$f]}  $SRC_DIR/$f" | sha256sum -c --quiet - >&2
+      fi
+    done
+    # The uploaders' keyring is not installed; apt has verified the files.
+    (cd "$SRC_DIR" && dpkg-source --no-copy -x "$(ls -t "${pkg}"_*.dsc | head -1)" "$dir" >"$SRC_DIR/unpack.log" 2>&1) || { cat "$SRC_DIR/unpack.log" >&2; exit 1; }
+  fi
+  echo "$dir"
+}
+
+TOOLCHAIN=$ROOT/cmake/toolchain-mingw-i686.cmake
+JOBS=$(nproc)
+COMMON=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
+
+rm -rf "$PREFIX" && mkdir -p "$PREFIX"
+
+png_dir=$(fetch_source "$PNG_SRC" "$PNG_VERSION")
+rm -rf "$SRC_DIR/build-png"
+cmake -S "$png_dir" -B "$SRC_DIR/build-png" "${COMMON[@]}" -Wno-dev \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a >/dev/null
+cmake --build "$SRC_DIR/build-png" -j "$JOBS" >/dev/null
+cmake --install "$SRC_DIR/build-png" >/dev/null
+
+jpeg_dir=$(fetch_source "$JPEG_SRC" "$JPEG_VERSION")
+rm -rf "$SRC_DIR/build-jpeg"
+# No SIMD: it needs nasm, and an installer decodes a handful of small images.
+cmake -S "$jpeg_dir" -B "$SRC_DIR/build-jpeg" "${COMMON[@]}" -Wno-dev \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF >/dev/null
+cmake --build "$SRC_DIR/build-jpeg" -j "$JOBS" >/dev/null
+cmake --install "$SRC_DIR/build-jpeg" >/dev/null
+# JUCE's JPEG loader includes libjpeg's internal jpegint.h as well.
+cp "$jpeg_dir/jpegint.h" "$PREFIX/include/"
+
+# Only what the build links against is kept.
+rm -rf "$PREFIX/bin" "$PREFIX/share" "$PREFIX/lib/cmake" "$PREFIX/lib/pkgconfig" "$PREFIX/lib/libpng"
+touch "$STAMP"
+echo "setup-windows: static libpng and libjpeg-turbo in $PREFIX"
+echo "setup-windows: done"
