@@ -13,9 +13,9 @@ endif()
 # (zlib from libz-mingw-w64-dev, the others from tools/setup-windows.sh).
 find_path(KESTRUNE_PNG_INCLUDE_DIR png.h)
 find_path(KESTRUNE_JPEG_INCLUDE_DIR jpegint.h)
-find_library(KESTRUNE_PNG_LIBRARY NAMES png16 png)
-find_library(KESTRUNE_JPEG_LIBRARY jpeg)
-find_library(KESTRUNE_Z_LIBRARY z)
+find_library(KESTRUNE_PNG_LIBRARY NAMES libpng16.a libpng.a)
+find_library(KESTRUNE_JPEG_LIBRARY NAMES libjpeg.a)
+find_library(KESTRUNE_Z_LIBRARY NAMES libz.a)
 foreach(_v KESTRUNE_PNG_INCLUDE_DIR KESTRUNE_JPEG_INCLUDE_DIR KESTRUNE_PNG_LIBRARY KESTRUNE_JPEG_LIBRARY KESTRUNE_Z_LIBRARY)
     if(NOT ${_v})
         message(FATAL_ERROR "${_v} not found: run tools/setup.sh --windows first")
@@ -25,17 +25,81 @@ target_include_directories(kestrune_juce SYSTEM PUBLIC "${KESTRUNE_PNG_INCLUDE_D
 # Order matters for static archives: libpng needs zlib.
 target_link_libraries(kestrune_juce PUBLIC "${KESTRUNE_PNG_LIBRARY}" "${KESTRUNE_JPEG_LIBRARY}" "${KESTRUNE_Z_LIBRARY}")
 
-# The system libraries that the JUCE modules declare for MinGW (mingwLibs)
-# come in through the module targets; these are the ones that MSVC gets from
-# JUCE's #pragma comment(lib) and MinGW does not.
-target_link_libraries(kestrune_juce PUBLIC
+# The system DLLs in the import table are loaded before any of our code runs,
+# from the program's own folder first unless they are KnownDLLs. An elevated
+# installer typically runs from the Downloads folder, where a page can have
+# dropped a version.dll or winmm.dll: those DLLs are delay-loaded instead, so
+# that they load on first use, after platform::restrictDllSearchPath() has
+# limited the search to System32. The import table keeps only KnownDLLs
+# (kernel32, user32, gdi32, advapi32, shell32, ole32, oleaut32, comdlg32,
+# shlwapi, ws2_32, imm32, rpcrt4, msvcrt) and comctl32, which the manifest
+# redirects to the side-by-side assembly in WinSxS.
+set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32)
+set(KESTRUNE_SYSTEM_LIBS
     kernel32 user32 gdi32 advapi32 shell32 comctl32 comdlg32 ole32 oleaut32 uuid
-    shlwapi version winmm wininet ws2_32 imm32 rpcrt4 dxgi)
+    shlwapi ws2_32 imm32 rpcrt4)
+
+find_program(KESTRUNE_DLLTOOL NAMES ${KESTRUNE_MINGW_TRIPLE}-dlltool REQUIRED)
+find_program(KESTRUNE_NM NAMES ${KESTRUNE_MINGW_TRIPLE}-nm REQUIRED)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_dlltool_machine i386)
+    set(_import_prefix "__imp__")
+else()
+    set(_dlltool_machine i386:x86-64)
+    set(_import_prefix "__imp_")
+endif()
+
+# Delay-import libraries made from the toolchain's import libraries: a .def
+# of every function the import library names, then dlltool --output-delaylib.
+# The helper they call, __delayLoadHelper2, is in MinGW-w64's libmingwex.
+set(_delay_dir "${CMAKE_BINARY_DIR}/windows/delayimp")
+file(MAKE_DIRECTORY "${_delay_dir}")
+set(KESTRUNE_DELAY_LIBS "")
+foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
+    find_library(KESTRUNE_IMPLIB_${_dll} NAMES lib${_dll}.a)
+    if(NOT KESTRUNE_IMPLIB_${_dll})
+        message(FATAL_ERROR "No import library for ${_dll}.dll in the MinGW sysroot")
+    endif()
+    set(_lib "${_delay_dir}/lib${_dll}_delay.a")
+    if(NOT EXISTS "${_lib}" OR "${KESTRUNE_IMPLIB_${_dll}}" IS_NEWER_THAN "${_lib}")
+        execute_process(COMMAND "${KESTRUNE_NM}" -g --defined-only "${KESTRUNE_IMPLIB_${_dll}}"
+                        OUTPUT_VARIABLE _symbols RESULT_VARIABLE _rc ERROR_QUIET)
+        if(NOT _rc EQUAL 0)
+            message(FATAL_ERROR "${KESTRUNE_NM} failed on ${KESTRUNE_IMPLIB_${_dll}}")
+        endif()
+        string(REGEX MATCHALL " I ${_import_prefix}[^\n]+" _imports "${_symbols}")
+        set(_def "LIBRARY ${_dll}.dll\nEXPORTS\n")
+        foreach(_i IN LISTS _imports)
+            string(REPLACE " I ${_import_prefix}" "" _name "${_i}")
+            string(APPEND _def "${_name}\n")
+        endforeach()
+        file(WRITE "${_delay_dir}/${_dll}.def" "${_def}")
+        execute_process(COMMAND "${KESTRUNE_DLLTOOL}" -m ${_dlltool_machine} -k -d "${_delay_dir}/${_dll}.def"
+                                -D ${_dll}.dll -y "${_lib}"
+                        WORKING_DIRECTORY "${_delay_dir}" RESULT_VARIABLE _rc)
+        if(NOT _rc EQUAL 0)
+            message(FATAL_ERROR "Could not make the delay-import library for ${_dll}.dll")
+        endif()
+    endif()
+    list(APPEND KESTRUNE_DELAY_LIBS "${_lib}")
+endforeach()
+
+# The JUCE modules name these DLLs among their mingwLibs: take them out there,
+# or the ordinary import libraries could win over the delay-import ones.
+foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
+    get_target_property(_libs ${_m} INTERFACE_LINK_LIBRARIES)
+    if(_libs)
+        list(REMOVE_ITEM _libs ${KESTRUNE_DELAY_LOADED_DLLS})
+        set_target_properties(${_m} PROPERTIES INTERFACE_LINK_LIBRARIES "${_libs}")
+    endif()
+endforeach()
+target_link_libraries(kestrune_juce PUBLIC ${KESTRUNE_DELAY_LIBS} ${KESTRUNE_SYSTEM_LIBS})
 
 # One self-contained .exe: libgcc, libstdc++ and winpthread linked in.
 target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libstdc++)
 
-# JUCE 7 needs Windows 7 APIs at least (it checks _WIN32_WINNT itself).
+# The installer supports Windows 7 and later: its API is declared (JUCE
+# would settle for Vista's under MinGW).
 target_compile_definitions(kestrune_juce PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
 
 set(KESTRUNE_WINDOWS_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/src/app/windows")
@@ -61,3 +125,17 @@ function(kestrune_windows_executable target)
     # The release executable carries no symbols.
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
 endfunction()
+
+# The programs that tests/wine/run-wine-tests.sh runs under Wine to show that
+# a DLL planted beside the installer is not loaded: the installer's own
+# restrictDllSearchPath() in a small probe, and a fake DLL that leaves a mark.
+add_executable(kestrune_dll_search_probe
+    "${PROJECT_SOURCE_DIR}/tests/wine/dll_search_probe.cpp"
+    "${PROJECT_SOURCE_DIR}/src/platform/DllSearchPathWindows.cpp")
+target_link_options(kestrune_dll_search_probe PRIVATE -municode -static)
+add_library(kestrune_planted_dll MODULE "${PROJECT_SOURCE_DIR}/tests/wine/planted_dll.cpp")
+target_link_options(kestrune_planted_dll PRIVATE -static)
+set_target_properties(kestrune_dll_search_probe kestrune_planted_dll PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine"
+    PREFIX "")
