@@ -27,11 +27,9 @@ kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${
 kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip")
 
 file(GLOB KESTRUNE_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*Tests.cpp")
-add_executable(kestrune_tests
-    "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/support/RunInstaller.cpp"
-    ${KESTRUNE_TEST_SOURCES})
+file(GLOB KESTRUNE_TEST_SUPPORT CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
+list(FILTER KESTRUNE_TEST_SUPPORT EXCLUDE REGEX "AutopilotMain\\.cpp$")
+add_executable(kestrune_tests "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp" ${KESTRUNE_TEST_SUPPORT} ${KESTRUNE_TEST_SOURCES})
 target_include_directories(kestrune_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(kestrune_tests PRIVATE kestrune_core kestrune_warnings GTest::gtest)
 target_compile_definitions(kestrune_tests PRIVATE

@@ -30,7 +30,7 @@ void KestruneApplication::initialise (const juce::String& commandLine)
 
     // The component's constructor may show message boxes: they appear before
     // the window does.
-    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, getPayloadParts()), true);
+    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, getPayloadParts(), getSystemFacts()), true);
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->setVisible (true);
     window->toFront (true);
@@ -41,6 +41,11 @@ void KestruneApplication::initialise (const juce::String& commandLine)
 juce::Array<PayloadPart> KestruneApplication::getPayloadParts()
 {
     return getEmbeddedPayloadParts();
+}
+
+SystemFacts KestruneApplication::getSystemFacts()
+{
+    return SystemFacts::fromPlatform();
 }
 
 void KestruneApplication::shutdown()

@@ -2,6 +2,7 @@
 
 #include "app/MyLookAndFeel.h"
 #include "payload/PayloadArchive.h"
+#include "wizard/MainContentComponent.h"
 
 /** The process shell: owns the look and feel and the main window. */
 class KestruneApplication : public juce::JUCEApplication
@@ -23,6 +24,9 @@ public:
 protected:
     /** The product archive that the main component opens: the embedded one. */
     virtual juce::Array<PayloadPart> getPayloadParts();
+
+    /** What the operating system says about itself. */
+    virtual SystemFacts getSystemFacts();
 
 private:
     MyLookAndFeel lookAndFeel;

@@ -1,6 +1,7 @@
 // Writing one row's file or bundle.
 
 #include "engine/AskRetryIgnoreCancel.h"
+#include "engine/WholeFileWriter.h"
 #include "targets/PluginLocationInstaller.h"
 
 namespace
@@ -87,7 +88,7 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
         }
         else
         {
-            while (! target.replaceWithData (block.getData(), block.getSize()))
+            while (! writeWholeFile (target, block.getData(), block.getSize()))
             {
                 auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not create the file:\n"
                                                     + target.getFullPathName());

@@ -2,6 +2,7 @@
 
 #include "engine/AskRetryIgnoreCancel.h"
 #include "engine/EntryPath.h"
+#include "engine/WholeFileWriter.h"
 #include "platform/Platform.h"
 #include "wizard/MainContentComponent.h"
 
@@ -91,7 +92,7 @@ juce::Result MainContentComponent::extractPayloadFolder (const juce::String& pre
             continue;
         }
 
-        if (! file.replaceWithData (block.getData(), block.getSize()))
+        if (! writeWholeFile (file, block.getData(), block.getSize()))
             return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
     }
 

@@ -86,7 +86,7 @@ def archives():
                            for e in plugins()] + aax() + meta()
     # Hostile bundle entries that would write outside the destination.
     for tag, name in (("dotdot", "../escaped.txt"), ("dotdot-backslash", "..\\escaped.txt"),
-                      ("absolute", "/tmp/kestrune-escaped.txt"), ("drive", "C:/escaped.txt"),
+                      ("absolute", "//tmp/kestrune-escaped.txt"), ("drive", "C:/escaped.txt"),
                       ("nested-dotdot", "Contents/../../escaped.txt")):
         yield "hostile-" + tag, plugins() + aax(files=[kzip.file(f"AAX/{P}.aaxplugin/" + name, b"escaped")]) + meta()
     yield "hostile-link", plugins() + aax(files=[

@@ -1,10 +1,13 @@
 // The installer driven from a script, for the tests of the whole program.
 //
 //   KESTRUNE_TEST_ARCHIVE  product archive to open instead of the embedded one
+//   KESTRUNE_TEST_64BIT    "1": behave as under 64-bit Windows
+//   KESTRUNE_TEST_PROGRAM_FILES  the program-files folder to report
 //   KESTRUNE_AUTOPILOT     steps separated by ";":
 //     box:<title>=<button>   answer the next box with this title (any time)
 //     click:<button text>    click a visible main-window button, in turn
 //     wait:<ms>              pause the steps
+//     ready                  wait until the start-up search has ended
 //     dump                   print the rows and folders
 //     ctrlalt                Ctrl+Alt click on the main component
 //     quit                   ask the application to quit
@@ -118,6 +121,11 @@ private:
 
             button->triggerClick();
         }
+        else if (step == "ready")
+        {
+            if (main == nullptr || ! main->uninstallButton.isVisible())
+                return;
+        }
         else if (step == "dump" && main != nullptr)
         {
             say ("FACTS " + main->programFilesFolder + "|" + main->programFiles64Folder);
@@ -182,6 +190,14 @@ protected:
 
         juce::File (path).loadFileAsData (archive);
         return { PayloadPart { archive.getData(), archive.getSize() } };
+    }
+
+    SystemFacts getSystemFacts() override
+    {
+        auto facts = KestruneApplication::getSystemFacts();
+        facts.is64Bit = facts.is64Bit || juce::SystemStats::getEnvironmentVariable ("KESTRUNE_TEST_64BIT", {}) == "1";
+        facts.programFilesFolder = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_TEST_PROGRAM_FILES", facts.programFilesFolder);
+        return facts;
     }
 
 private:

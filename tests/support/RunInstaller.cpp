@@ -20,8 +20,44 @@ juce::File autopilotExecutable()
     return juce::File (KESTRUNE_AUTOPILOT_EXE);
 }
 
-RunResult runInstaller (const juce::File& executable, const juce::String& script, const juce::String& archive, int timeoutMs)
+RunResult runInstaller (const juce::File& executable,
+                        const juce::String& script,
+                        const juce::String& archive,
+                        const std::map<juce::String, juce::String>& environment,
+                        int timeoutMs)
 {
+    // The child inherits this process's environment.
+    struct ScopedEnvironment
+    {
+        explicit ScopedEnvironment (const std::map<juce::String, juce::String>& values)
+        {
+            for (auto& [name, value] : values)
+            {
+                const char* old = ::getenv (name.toRawUTF8());
+                saved.push_back ({ name, old != nullptr ? juce::String (old) : juce::String(), old != nullptr });
+                ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+            }
+        }
+
+        ~ScopedEnvironment()
+        {
+            for (auto& s : saved)
+            {
+                if (s.existed)
+                    ::setenv (s.name.toRawUTF8(), s.value.toRawUTF8(), 1);
+                else
+                    ::unsetenv (s.name.toRawUTF8());
+            }
+        }
+
+        struct Saved
+        {
+            juce::String name, value;
+            bool existed;
+        };
+        std::vector<Saved> saved;
+    } scoped (environment);
+
     ::setenv ("KESTRUNE_AUTOPILOT", script.toRawUTF8(), 1);
 
     if (archive.isNotEmpty())

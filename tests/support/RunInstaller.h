@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace testing_support
 {
 /** What a run of an installer executable printed and returned. */
@@ -17,8 +19,12 @@ struct RunResult
 };
 
 /** Runs `executable` with the autopilot script and, when given, the archive
-    to open; waits at most `timeoutMs`. */
-RunResult runInstaller (const juce::File& executable, const juce::String& script, const juce::String& archive = {}, int timeoutMs = 60000);
+    to open and more environment variables; waits at most `timeoutMs`. */
+RunResult runInstaller (const juce::File& executable,
+                        const juce::String& script,
+                        const juce::String& archive = {},
+                        const std::map<juce::String, juce::String>& environment = {},
+                        int timeoutMs = 60000);
 
 juce::File autopilotExecutable();
 } // namespace testing_support

@@ -28,6 +28,23 @@ struct TempFolder
     juce::File folder;
 };
 
+/** file / "a/b": the child at that relative path. */
+inline juce::File operator/ (const juce::File& file, const juce::String& relative)
+{
+    return file.getChildFile (relative);
+}
+
+/** A StringArray from Strings (braces alone are ambiguous for it). */
+inline juce::StringArray lines (std::initializer_list<juce::String> items)
+{
+    juce::StringArray result;
+
+    for (auto& item : items)
+        result.add (item);
+
+    return result;
+}
+
 /** Creates `file` (and its folders) with some content. */
 void makeFile (const juce::File& file, const juce::String& content = "x");
 

@@ -1,0 +1,378 @@
+// Planning, writing and removing rows against real folders, real file
+// system faults and hostile archives.
+
+#include "support/ScopedMount.h"
+#include "support/TestSupport.h"
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/ProgressComponent.h"
+
+#include <sys/stat.h>
+
+using namespace testing_support;
+
+namespace
+{
+using Row = MainContentComponent::PluginLocationInstaller;
+
+void choose (Row* row, const juce::File& folder)
+{
+    ASSERT_NE (row, nullptr);
+    row->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification);
+}
+
+bool isReadOnlyFolder (const juce::File& f)
+{
+    struct stat info
+    {
+    };
+    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & 0222) == 0;
+}
+
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (true);
+    return names;
+}
+
+void makeFiles (const juce::File& folder, int count, const juce::String& extension)
+{
+    for (int i = 0; i < count; ++i)
+        makeFile (folder.getChildFile ("sub" + juce::String (i % 3)).getChildFile ("f" + juce::String (i) + extension));
+}
+} // namespace
+
+TEST (Plan, ListsAndSpacePerVolume)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto& c = *installer.component;
+
+    for (auto* row : c.targets)
+        choose (row, temp / "missing");
+
+    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000)); // larger than the entry
+    choose (installer.row ("VST3_64"), temp / "existing");
+    installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+    SpaceByDrive drives;
+    juce::StringArray directories, newFiles, existingFiles;
+    c.collectInstallPlan (drives, directories, newFiles, existingFiles, true);
+
+    const auto missing = (temp / "missing").getFullPathName();
+    EXPECT_EQ (directories, lines ({ missing, missing, missing }));
+    EXPECT_EQ (newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
+    EXPECT_EQ (existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
+
+    ASSERT_EQ (drives.size(), 1u); // one volume, measured once
+    const auto& space = drives.begin()->second;
+    const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
+                          + installer.row ("VST3_64")->getInstallSize() - 5000 + installer.row ("AAX_64")->getInstallSize();
+    EXPECT_EQ (space.requiredBytes, expected);
+    EXPECT_EQ (installer.row ("AAX_64")->getInstallSize(), 500 + 600 + 19 + 4);
+    EXPECT_GE (space.freeBytes, 0);
+
+    // A survey fills the same lists and measures nothing.
+    SpaceByDrive survey;
+    juce::StringArray d2, n2, e2;
+    c.collectInstallPlan (survey, d2, n2, e2, false);
+    EXPECT_EQ (d2, directories);
+    EXPECT_EQ (n2, newFiles);
+    EXPECT_EQ (e2, existingFiles);
+    EXPECT_EQ (survey.begin()->second.requiredBytes, 0);
+    EXPECT_EQ (survey.begin()->second.freeBytes, -1);
+    EXPECT_FALSE (c.progress->isVisible());
+}
+
+TEST (Plan, AnExistingBundleCountsWhatItHoldsInEverySubFolder)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto* aax = installer.row ("AAX_64");
+    choose (aax, temp.folder);
+    makeFile (temp / "Lumetra.aaxplugin" / "a" / "b" / "old.bin", juce::String::repeatedString ("y", 300));
+    makeFile (temp / "Lumetra.aaxplugin" / "old2.bin", juce::String::repeatedString ("y", 200));
+
+    SpaceByDrive drives;
+    juce::StringArray directories, newFiles, existingFiles;
+    aax->addToInstallPlan (directories, newFiles, existingFiles, true, drives);
+    EXPECT_TRUE (directories.isEmpty());
+    EXPECT_EQ (existingFiles.size(), 1);
+    EXPECT_EQ (drives.begin()->second.requiredBytes, aax->getInstallSize() - 500);
+}
+
+TEST (Install, WritesTheFileLogsItsStepsAndRemembersTheFolder)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto& c = *installer.component;
+    auto* row = installer.row ("VST3_64");
+    choose (row, temp / "VST3" / "Orvane");
+
+    ASSERT_TRUE (row->installTarget());
+    const auto target = temp / "VST3" / "Orvane" / "Lumetra.vst3";
+    EXPECT_EQ (target.loadFileAsString(), juce::String::repeatedString ("vst3-64", 200));
+    EXPECT_EQ (row->statusText, "finished");
+
+    const auto folder = (temp / "VST3" / "Orvane").getFullPathName();
+    EXPECT_TRUE (c.logView.getText().endsWith ("Create Path: " + folder + "\nRemove File: " + target.getFullPathName()
+                                               + "\nCreate File: " + target.getFullPathName() + "\n"));
+    EXPECT_EQ (c.settings.getValue ("InstallLocation_Lumetra_VST3_64"), folder);
+    EXPECT_EQ (c.settings.getValue ("InstallLocation_VST3_64"), folder);
+
+    // Again: the folder exists, the earlier file is removed first.
+    c.logView.clear();
+    ASSERT_TRUE (row->installTarget());
+    EXPECT_EQ (c.logView.getText(), "Remove File: " + target.getFullPathName() + "\nRemove Single File: " + target.getFullPathName() + "\nCreate File: " + target.getFullPathName() + "\n");
+}
+
+TEST (Install, AFileWhereTheFolderMustGoIsAskedAboutAndRetryRetries)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto* row = installer.row ("VST_64");
+    const auto blocked = temp / "blocked";
+    choose (row, blocked);
+
+    {
+        makeFile (blocked, "I am a file");
+        ModalAnswerer answerer;
+        answerer.answer ("An error has occurred", "Cancel Installation");
+        EXPECT_FALSE (row->installTarget());
+        ASSERT_EQ (answerer.seen.size(), 1u);
+        EXPECT_TRUE (answerer.seen[0].message.startsWith ("Please close all running applications. Could not create the directory:\n"
+                                                          + blocked.getFullPathName() + "\n"));
+        EXPECT_TRUE (blocked.existsAsFile());
+        EXPECT_EQ (row->statusText, "");
+    }
+    {
+        ModalAnswerer answerer;
+        answerer.answer ("An error has occurred", "Retry", [&]
+                         { blocked.deleteFile(); });
+        EXPECT_TRUE (row->installTarget());
+        EXPECT_EQ (answerer.seen.size(), 1u);
+        EXPECT_TRUE ((blocked / "Lumetra.dll").existsAsFile());
+    }
+}
+
+TEST (Install, AFullVolumeAsksAndCancelLeavesNoHalfWrittenFile)
+{
+    TempFolder temp;
+    ScopedMount volume (temp / "small", 64);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    Installer installer ("complete");
+    auto* row = installer.row ("VST3_64");
+    choose (row, volume.folder);
+    volume.fill();
+
+    ModalAnswerer answerer;
+    answerer.answer ("An error has occurred", "Cancel Installation");
+    EXPECT_FALSE (row->installTarget());
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].message, "Please close all running applications. Could not create the file:\n" + (volume.folder / "Lumetra.vst3").getFullPathName());
+    EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" }));
+}
+
+TEST (Remove, AReadOnlyVolumeAsksAndRetryAfterTheFaultIsGoneSucceeds)
+{
+    TempFolder temp;
+    ScopedMount volume (temp / "ro");
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    Installer installer ("complete");
+    auto* row = installer.row ("VST_64");
+    choose (row, volume.folder);
+    makeFile (volume.folder / "Lumetra.dll");
+    ASSERT_TRUE (volume.remount (true));
+
+    ModalAnswerer answerer;
+    answerer.answer ("An error has occurred", "Retry", [&]
+                     { volume.remount (false); });
+    EXPECT_TRUE (row->uninstallTarget());
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].message, "Please close all running applications. Could not remove/replace the file:\n" + (volume.folder / "Lumetra.dll").getFullPathName());
+    EXPECT_FALSE ((volume.folder / "Lumetra.dll").exists());
+    EXPECT_EQ (row->statusText, "finished");
+}
+
+TEST (Remove, MoreThan150FilesAreNeverDeleted)
+{
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        const char* folderName;
+        const char* extension;
+        int files;
+        bool removed;
+        const char* errorNumber;
+    };
+    const Case cases[] = {
+        { "complete", "AAX_64", "Lumetra.aaxplugin", ".bin", 150, true, "" },
+        { "complete", "AAX_64", "Lumetra.aaxplugin", ".bin", 151, false, "82468" },
+        { "six-rows", "ContentLibrary", "Library.Lumetra", ".tesk3", 150, true, "" },
+        { "six-rows", "ContentLibrary", "Library.Lumetra", ".tesk3", 151, false, "57846" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp.folder);
+        const auto target = temp / c.folderName;
+        makeFiles (target, c.files, c.extension);
+
+        ModalAnswerer answerer;
+        EXPECT_EQ (row->uninstallTarget(), c.removed) << c.files << c.extension;
+        EXPECT_EQ (target.exists(), ! c.removed) << c.files << c.extension;
+
+        if (c.removed)
+        {
+            EXPECT_TRUE (answerer.seen.empty());
+            EXPECT_TRUE (temp.folder.isDirectory()); // the chosen folder stays
+        }
+        else
+        {
+            ASSERT_EQ (answerer.seen.size(), 1u);
+            EXPECT_EQ (answerer.seen[0].title, "Internal Error");
+            EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: " + juce::String (c.errorNumber) + "\n" + target.getFullPathName());
+            EXPECT_EQ (filesBelow (target).size(), c.files + 3);
+        }
+    }
+}
+
+TEST (Remove, TheLibraryLosesOnlyItsPatternFilesAndTheFolderOnlyWhenEmpty)
+{
+    Installer installer ("six-rows");
+    TempFolder temp;
+    auto* row = installer.row ("ContentLibrary");
+    choose (row, temp.folder);
+    const auto library = temp / "Library.Lumetra";
+
+    makeFile (library / "a.tesk3");
+    makeFile (library / "deep" / "b.TESK3_relocated");
+    makeFile (library / "notes.txt");
+    makeFile (library / "keep.dat");
+    library.setReadOnly (true, true);
+
+    EXPECT_TRUE (row->uninstallTarget());
+    EXPECT_EQ (filesBelow (library), lines ({ "deep", "keep.dat" }));
+
+    (library / "keep.dat").deleteFile();
+    makeFile (library / "c.tesk3");
+    EXPECT_TRUE (row->uninstallTarget());
+    EXPECT_FALSE (library.exists());
+    EXPECT_TRUE (installer.component->logView.getText().contains ("Delete Empty Folder " + library.getFullPathName() + "\n"));
+}
+
+TEST (Install, ABundleIsExtractedWholeMarkedReadOnlyAndRemovedAgain)
+{
+    Installer installer ("links");
+    TempFolder temp;
+    auto* row = installer.row ("AAX_64");
+    choose (row, temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+
+    ModalAnswerer answerer;
+    ASSERT_TRUE (row->installTarget());
+    EXPECT_TRUE (answerer.seen.empty());
+    EXPECT_EQ (filesBelow (bundle), lines ({ "Contents", "Contents/lib.dll", "Contents/Resources", "Contents/Win32", "Contents/Win32/Lumetra.aaxplugin", "Contents/x64", "Contents/x64/Lumetra.aaxplugin", "desktop.ini", "PlugIn.ico", "Shared", "Shared/lib.dll" }));
+    EXPECT_TRUE (isReadOnlyFolder (bundle));
+    EXPECT_FALSE (isReadOnlyFolder (bundle / "Contents"));
+
+    // The link's target is the full path of Shared/lib.dll one folder up.
+    const auto link = bundle / "Contents" / "lib.dll";
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), bundle / "Shared" / "lib.dll");
+    EXPECT_EQ (link.loadFileAsString(), "library");
+
+    // Reinstalling removes the read-only bundle first; uninstalling removes it
+    // and deletes links without following them.
+    ASSERT_TRUE (row->installTarget());
+    ASSERT_TRUE (row->uninstallTarget());
+    EXPECT_FALSE (bundle.exists());
+    EXPECT_TRUE (temp.folder.isDirectory());
+}
+
+TEST (Install, HostileEntriesWriteNothingOutsideTheBundle)
+{
+    for (auto* archive : { "hostile-dotdot", "hostile-dotdot-backslash", "hostile-absolute", "hostile-drive", "hostile-nested-dotdot", "hostile-link" })
+    {
+        Installer installer (archive);
+        TempFolder temp;
+        const auto plugIns = temp / "Avid" / "Plug-Ins";
+        auto* row = installer.row ("AAX_64");
+        choose (row, plugIns);
+        juce::File ("/tmp/kestrune-escaped.txt").deleteFile();
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget()) << archive; // the row ends, after the "Error" box
+        ASSERT_EQ (answerer.seen.size(), 1u) << archive;
+        EXPECT_EQ (answerer.seen[0].title, "Error");
+        EXPECT_TRUE (answerer.seen[0].message.contains ("Refused")) << archive;
+
+        juce::Array<juce::File> escaped;
+        for (const auto& entry : juce::RangedDirectoryIterator (temp.folder, true, "escaped*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+            escaped.add (entry.getFile());
+
+        EXPECT_TRUE (escaped.isEmpty()) << archive << ": " << escaped.getFirst().getFullPathName();
+        EXPECT_FALSE (juce::File ("/tmp/kestrune-escaped.txt").exists()) << archive;
+        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("escaped.txt").exists()) << archive;
+    }
+}
+
+TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
+{
+    {
+        Installer installer ("damaged-vst3");
+        TempFolder temp;
+        auto* row = installer.row ("VST3_64");
+        choose (row, temp.folder);
+        makeFile (temp / "Lumetra.vst3", "the earlier version");
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget());
+        ASSERT_EQ (answerer.seen.size(), 1u);
+        EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 42568\n" + (temp / "Lumetra.vst3").getFullPathName());
+        EXPECT_EQ ((temp / "Lumetra.vst3").loadFileAsString(), "the earlier version");
+    }
+    {
+        Installer installer ("damaged");
+        TempFolder temp;
+        auto* row = installer.row ("AAX_64");
+        choose (row, temp.folder);
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget());
+        ASSERT_EQ (answerer.seen.size(), 1u);
+        EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
+        EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "bad-crc.bin").exists());
+        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
+    }
+}
+
+TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)
+{
+    Installer installer ("bundle-missing-folder");
+    TempFolder temp;
+    auto* row = installer.row ("AAX_64");
+    choose (row, temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+
+    ModalAnswerer answerer;
+    EXPECT_TRUE (row->installTarget());
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].title, "Error");
+    EXPECT_EQ (answerer.seen[0].message, "Could not create:\n" + bundle.getFullPathName() + "\nCould not create:\n" + (bundle / "NoFolder" / "file.bin").getFullPathName());
+    EXPECT_EQ (row->statusText, "finished");
+}

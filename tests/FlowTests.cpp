@@ -1,0 +1,131 @@
+// Install and uninstall runs of the whole program, driven through its window,
+// on Linux into temporary folders that stand in for the program-files folders
+// of 64-bit Windows.
+
+#include "support/RunInstaller.h"
+#include "support/ScopedMount.h"
+#include "support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+struct Machine
+{
+    Machine()
+    {
+        x86.createDirectory();
+        x64.createDirectory();
+    }
+
+    std::map<juce::String, juce::String> environment() const
+    {
+        return { { "HOME", home.folder.getFullPathName() },
+                 { "KESTRUNE_TEST_64BIT", "1" },
+                 { "KESTRUNE_TEST_PROGRAM_FILES", x86.getFullPathName() } };
+    }
+
+    juce::File settingsFile() const { return home / "Orvane/Kestrune/Kestrune.settings"; }
+
+    TempFolder home, root;
+    juce::File x86 = root / "Program Files (x86)";
+    juce::File x64 = root / "Program Files";
+};
+
+const char* installScript = "box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
+                            "click:I Agree;ready;click:Install Now!";
+} // namespace
+
+TEST (Flow, InstallEveryRowThenProposeTheSameFoldersThenUninstall)
+{
+    Machine m;
+    (m.x64 / "Common Files/Avid/Audio/Plug-Ins").createDirectory();
+
+    auto install = runInstaller (autopilotExecutable(), installScript, "complete", m.environment());
+    ASSERT_TRUE (install.finished);
+    EXPECT_EQ (install.returnValue, 0);
+
+    const juce::File files[] = { m.x86 / "VSTPlugins/Orvane/Lumetra.dll", m.x64 / "VSTPlugins/Orvane/Lumetra.dll", m.x86 / "Common Files/VST3/Orvane/Lumetra.vst3", m.x64 / "Common Files/VST3/Orvane/Lumetra.vst3", m.x64 / "Common Files/Avid/Audio/Plug-Ins/Orvane/Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin" };
+
+    for (auto& f : files)
+        EXPECT_TRUE (f.existsAsFile()) << f.getFullPathName();
+
+    // The confirmation listed what was created, and one line for the volume.
+    auto confirmation = install.boxes().fromFirstOccurrenceOf ("Please confirm the installation settings:|", false, false);
+    EXPECT_TRUE (confirmation.startsWith ("The following directories will be created:\\n" + (m.x86 / "VSTPlugins/Orvane").getFullPathName()))
+        << confirmation;
+    EXPECT_TRUE (confirmation.contains ("The following files will be created:\\n"));
+    EXPECT_TRUE (confirmation.contains ("Required additional space on '"));
+    EXPECT_FALSE (confirmation.contains ("Warning!:"));
+
+    auto settings = juce::parseXML (m.settingsFile());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getNumChildElements(), 10);
+    const auto settingsBefore = m.settingsFile().loadFileAsString();
+
+    // A second start proposes the same folders and offers "Uninstall".
+    auto second = runInstaller (autopilotExecutable(), "click:I Agree;ready;dump;quit", "complete", m.environment());
+    ASSERT_TRUE (second.finished);
+    EXPECT_TRUE (second.saw ("ROW VST 32bit|" + files[0].getParentDirectory().getFullPathName() + "|enabled|on"));
+    EXPECT_TRUE (second.saw ("ROW VST3 64bit|" + files[3].getParentDirectory().getFullPathName() + "|enabled|on"));
+    EXPECT_TRUE (second.saw ("ROW AAX 64bit|" + (m.x64 / "Common Files/Avid/Audio/Plug-Ins/Orvane").getFullPathName() + "|enabled|on"));
+    EXPECT_TRUE (second.saw ("UNINSTALL visible|enabled"));
+
+    auto uninstall = runInstaller (autopilotExecutable(),
+                                   "box:Uninstalling: =Uninstall Now!;box:Uninstallation has finished!=OK;click:I Agree;ready;click:Uninstall",
+                                   "complete",
+                                   m.environment());
+    ASSERT_TRUE (uninstall.finished);
+    EXPECT_EQ (uninstall.returnValue, 0);
+    EXPECT_TRUE (uninstall.boxes().contains ("Uninstalling: |The following files will be removed:\\n" + files[0].getFullPathName()));
+
+    for (auto& f : files)
+        EXPECT_FALSE (f.exists()) << f.getFullPathName();
+
+    EXPECT_FALSE ((m.x64 / "Common Files/Avid/Audio/Plug-Ins/Orvane/Lumetra.aaxplugin").exists());
+    EXPECT_TRUE ((m.x64 / "Common Files/Avid/Audio/Plug-Ins/Orvane").isDirectory());
+    EXPECT_TRUE (files[0].getParentDirectory().isDirectory());
+    EXPECT_EQ (m.settingsFile().loadFileAsString(), settingsBefore);
+}
+
+TEST (Flow, CancelInTheSecondOfFiveRowsKeepsTheFirstAndTouchesNoOther)
+{
+    Machine m;
+    makeFile (m.x64 / "VSTPlugins/Orvane", "a file where the VST 64bit folder must go");
+
+    auto run = runInstaller (autopilotExecutable(),
+                             juce::String (installScript) + ";box:An error has occurred=Cancel Installation;box:Installation canceled!=OK",
+                             "complete",
+                             m.environment());
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.returnValue, 0);
+    EXPECT_TRUE (run.boxes().contains ("Installation canceled!|"));
+    EXPECT_FALSE (run.boxes().contains ("Installation has finished!"));
+
+    EXPECT_TRUE ((m.x86 / "VSTPlugins/Orvane/Lumetra.dll").existsAsFile());
+    EXPECT_FALSE ((m.x86 / "Common Files").exists());
+    EXPECT_FALSE ((m.x64 / "Common Files").exists());
+
+    auto settings = juce::parseXML (m.settingsFile());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getNumChildElements(), 2); // the first row's two keys
+}
+
+TEST (Flow, NotEnoughSpaceInstallsNothing)
+{
+    Machine m;
+    ScopedMount volume (m.x86, 64);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    volume.fill();
+    auto run = runInstaller (autopilotExecutable(), "box:Not Enough Space!=OK;click:I Agree;ready;click:Install Now!;wait:500;quit", "complete", m.environment());
+    ASSERT_TRUE (run.finished);
+    // The small volume is named by its mount point; the other volume has room.
+    EXPECT_TRUE (run.boxes().startsWith ("Not Enough Space!|")) << run.boxes();
+    EXPECT_TRUE (run.boxes().contains ("\\nWarning!:Required additional space on '" + m.x86.getFullPathName() + " ': 1 MB   Free space on disk: 0 MB\\n"))
+        << run.boxes();
+    EXPECT_FALSE (run.boxes().contains ("Please confirm"));
+    EXPECT_FALSE ((m.x64 / "Common Files").exists());
+}
