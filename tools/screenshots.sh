@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes the README's Linux screenshots in docs/screenshots/:
+#   tools/screenshots.sh [build-dir]        (default: build)
+# Runs the build's kestrune_autopilot under its own Xvfb display with a
+# throw-away HOME, so nothing is written to the real one and nothing is
+# installed: every box is left open and captured, never answered.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+app=$build/kestrune_autopilot
+out=$root/docs/screenshots
+[ -x "$app" ] || { echo "build kestrune_autopilot in $build first" >&2; exit 1; }
+mkdir -p "$out"
+
+n=70
+while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+display=:$n
+home=$(mktemp -d)
+# As in a user's real home; JUCE measures free space on the nearest existing
+# folder at most five levels up from the target file.
+mkdir -p "$home/.local/share"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
+sleep 1
+
+# shot <file> <seconds to wait> <autopilot script> [archive]
+shot() {
+    local file=$1 delay=$2 script=$3 archive=${4:-}
+    env HOME="$home" DISPLAY="$display" KESTRUNE_AUTOPILOT="$script" \
+        ${archive:+KESTRUNE_TEST_ARCHIVE="$archive"} "$app" >/dev/null 2>&1 &
+    local pid=$!
+    sleep "$delay"
+    DISPLAY=$display import -window root "$out/$file"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    # A closed window leaves its pixels on Xvfb's screen for a moment.
+    sleep 3
+    echo "$out/$file"
+}
+
+# An archive without its version file: the "Something went wrong" box.
+shot linux-info-box.png 4 "" "$build/test-archives/missing-version.zip"
+# The confirmation before installing, left unanswered.
+shot linux-question-box.png 7 "click:I Agree;wait:1500;click:Install Now!"
+# The setup log after a Ctrl+Alt click on the main window.
+shot linux-setup-log.png 6 "wait:1000;ctrlalt"
