@@ -88,6 +88,20 @@ TEST (Plan, ListsAndSpacePerVolume)
     EXPECT_FALSE (c.progress->isVisible());
 }
 
+TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto* row = installer.row ("VST3_64");
+    choose (row, temp / "a/b/c/d/e/f/g/h");
+
+    SpaceByDrive drives;
+    juce::StringArray directories, newFiles, existingFiles;
+    row->addToInstallPlan (directories, newFiles, existingFiles, true, drives);
+    ASSERT_EQ (drives.size(), 1u);
+    EXPECT_GT (drives.begin()->second.freeBytes, 0);
+}
+
 TEST (Plan, AnExistingBundleCountsWhatItHoldsInEverySubFolder)
 {
     Installer installer ("complete");

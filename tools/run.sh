@@ -11,9 +11,7 @@ if [[ "$mode" == "--windows" ]]; then
   tools/setup.sh --windows
   [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
   cmake --build build-win --target Kestrune
-  # shellcheck source=/dev/null
-  source tools/wine-env.sh
-  cmd=(wine_run win64 build-win/Kestrune.exe)
+  cmd=(tools/wine-env.sh win64 wine build-win/Kestrune.exe)
 else
   tools/setup.sh
   [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja
