@@ -28,6 +28,7 @@ sleep 1
 shot() {
     local file=$1 delay=$2 script=$3 archive=${4:-}
     env HOME="$home" DISPLAY="$display" KESTRUNE_AUTOPILOT="$script" \
+        ${KESTRUNE_TEST_64BIT:+KESTRUNE_TEST_64BIT=1} ${KESTRUNE_TEST_PROGRAM_FILES:+KESTRUNE_TEST_PROGRAM_FILES="$KESTRUNE_TEST_PROGRAM_FILES"} \
         ${archive:+KESTRUNE_TEST_ARCHIVE="$archive"} "$app" >/dev/null 2>&1 &
     local pid=$!
     sleep "$delay"
@@ -39,6 +40,12 @@ shot() {
     echo "$out/$file"
 }
 
+# The licence agreement, first thing a user sees.
+shot linux-main-window.png 4 ""
+# The target rows after "I Agree", as under 64-bit Windows (program-files
+# folders below the throw-away HOME).
+mkdir -p "$home/Program Files (x86)" "$home/Program Files"
+KESTRUNE_TEST_64BIT=1 KESTRUNE_TEST_PROGRAM_FILES="$home/Program Files (x86)" shot linux-rows.png 6 "click:I Agree"
 # An archive without its version file: the "Something went wrong" box.
 shot linux-info-box.png 4 "" "$build/test-archives/missing-version.zip"
 # The confirmation before installing, left unanswered.
