@@ -22,3 +22,7 @@ public:
 /** Runs the message loop for 50 ms: how the installer stays responsive while
     it works on the message thread. */
 void runMessageLoopBriefly();
+
+/** Wall time spent in runMessageLoopBriefly so far, in microseconds: the
+    benchmarks report it apart from the work. */
+juce::int64 getMessageLoopMicroseconds();
