@@ -2,6 +2,11 @@
 
 #include "wizard/ProgramFilesFolders.h"
 
+#if ! JUCE_WINDOWS
+    #include <dirent.h>
+    #include <sys/stat.h>
+#endif
+
 juce::StringArray parsePatterns (const juce::String& patternsText)
 {
     juce::StringArray patterns;
@@ -32,28 +37,108 @@ SearchFileThread::SearchFileThread (const juce::File& folderToSearch,
 
 SearchFileThread::~SearchFileThread() = default;
 
-void SearchFileThread::run()
+namespace
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor))
+/** Calls `visit (parentWithSeparator, name)` for every wanted entry below
+    `folder`, a folder before its contents, until it returns false. Links are
+    listed but never entered: one may lead back up the tree or out of the
+    folder that was asked for. */
+#if JUCE_WINDOWS
+template <typename Visit>
+bool walk (const juce::File& folder, bool recursive, int whatToLookFor, Visit&& visit)
+{
+    // Windows' directory listing already carries each entry's attributes.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor, juce::File::FollowSymlinks::no))
     {
-        setStatusMessage (juce::String (count));
         const auto file = entry.getFile();
-        const auto name = file.getFileName();
 
-        for (const auto& pattern : patterns)
+        if (! visit (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()), file.getFileName()))
+            return false;
+    }
+
+    return true;
+}
+#else
+template <typename Visit>
+bool walk (const juce::File& folder, bool recursive, int whatToLookFor, Visit&& visit)
+{
+    // JUCE's iterator asks stat() and access() about every entry; the entry's
+    // type from readdir() is all a search by name needs, which keeps the walk
+    // near the speed of find(1).
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return true;
+
+    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    auto keepGoing = true;
+
+    while (keepGoing)
+    {
+        const auto* entry = ::readdir (dir);
+
+        if (entry == nullptr)
+            break;
+
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+
+        if (name.containsOnly (".") || ((whatToLookFor & juce::File::ignoreHiddenFiles) != 0 && name.startsWithChar ('.')))
+            continue;
+
+        auto isFolder = entry->d_type == DT_DIR;
+        auto isLink = entry->d_type == DT_LNK;
+
+        if (entry->d_type == DT_UNKNOWN || isLink)
         {
-            if (name.matchesWildcard (pattern, true))
-            {
-                results->add (file);
-                break;
-            }
+            // A link counts as what it leads to, as JUCE's iterator has it.
+            const auto path = (prefix + name).toStdString();
+            struct stat info;
+            isLink = isLink || (::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode));
+            isFolder = ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
         }
 
-        ++count;
+        if ((whatToLookFor & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) != 0)
+            keepGoing = visit (prefix, name);
 
-        if (threadShouldExit())
-            break;
+        if (keepGoing && recursive && isFolder && ! isLink)
+            keepGoing = walk (juce::File (prefix + name), true, whatToLookFor, visit);
     }
+
+    ::closedir (dir);
+    return keepGoing;
+}
+#endif
+} // namespace
+
+void SearchFileThread::run()
+{
+    // The window copies the status only every 100 ms, so a fresh text per
+    // entry would cost more than the walk itself; a few milliseconds old is
+    // still the running count.
+    constexpr juce::uint32 statusInterval = 5;
+    auto lastStatus = juce::Time::getMillisecondCounter() - statusInterval;
+
+    walk (folder, recursive, whatToLookFor, [this, &lastStatus] (const juce::String& parent, const juce::String& name)
+          {
+              const auto now = juce::Time::getMillisecondCounter();
+
+              if (now - lastStatus >= statusInterval)
+              {
+                  setStatusMessage (juce::String (count));
+                  lastStatus = now;
+              }
+
+              for (const auto& pattern : patterns)
+              {
+                  if (name.matchesWildcard (pattern, true))
+                  {
+                      results->add (juce::File (parent + name));
+                      break;
+                  }
+              }
+
+              ++count;
+              return ! threadShouldExit(); });
 }
 
 SearchFileThread::InternalTimer::~InternalTimer()
@@ -81,15 +166,40 @@ int searchFiles (juce::Array<juce::File>& results,
     if (window != nullptr)
         window->setAlpha (0.0f);
 
-    auto timer = std::make_unique<SearchFileThread::InternalTimer> ([window]
-                                                                    {
-                                                                        if (window != nullptr)
-                                                                            window->setAlpha (1.0f); });
+    // The window's own timer notices the end of the thread only at its next
+    // 100 ms tick, so the thread may already be done when this one fires.
+    // JUCE's timer thread may also count time it spent waiting for a busy
+    // message thread against a timer that has just started, and fire it
+    // early: the second is measured here.
+    auto* searching = thread.get();
+    const auto showAt = juce::Time::getMillisecondCounter() + 1000;
+    std::unique_ptr<SearchFileThread::InternalTimer> timer;
+    timer = std::make_unique<SearchFileThread::InternalTimer> ([window, searching, showAt, &timer]
+                                                               {
+                                                                   const auto now = juce::Time::getMillisecondCounter();
+
+                                                                   if (now < showAt)
+                                                                       timer->startTimer ((int) (showAt - now));
+                                                                   else if (window != nullptr && searching->isThreadRunning())
+                                                                       window->setAlpha (1.0f); });
     timer->startTimer (1000);
 
-    thread->runThread();
+    // runThread() would wait for that tick as well: a short search would
+    // take at least a tenth of a second. Cancel still goes through the
+    // window's timer, which stops the thread.
+    thread->launchThread();
+
+    while (thread->isThreadRunning())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
     timer = nullptr;
+
+    if (window != nullptr)
+    {
+        window->exitModalState (0);
+        window->setVisible (false);
+    }
+
     const auto found = results.size() - sizeBefore;
     thread = nullptr;
     return found;

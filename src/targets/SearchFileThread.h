@@ -6,8 +6,8 @@
 
 /** Walks a folder tree on its own thread behind a progress window that stays
     transparent for the first second, so that quick searches show nothing.
-    The message thread waits in the window's modal loop and reads `results`
-    only after the thread has stopped.
+    The message thread keeps dispatching messages while the window is modal
+    and reads `results` only after the thread has stopped.
 */
 class SearchFileThread : public juce::ThreadWithProgressWindow
 {
