@@ -8,7 +8,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
-set(KESTRUNE_MINGW_TRIPLE i686-w64-mingw32)
+if(NOT KESTRUNE_MINGW_TRIPLE)
+    set(KESTRUNE_MINGW_TRIPLE i686-w64-mingw32)
+endif()
 set(CMAKE_C_COMPILER   ${KESTRUNE_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KESTRUNE_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_ASM_COMPILER ${KESTRUNE_MINGW_TRIPLE}-gcc-posix)
@@ -19,7 +21,8 @@ set(CMAKE_STRIP  /usr/bin/${KESTRUNE_MINGW_TRIPLE}-strip  CACHE FILEPATH "")
 
 # Static zlib comes from Debian's libz-mingw-w64-dev (in the sysroot); libpng
 # and libjpeg-turbo are built by tools/setup-windows.sh into .deps/mingw-i686.
-get_filename_component(KESTRUNE_MINGW_DEPS "${CMAKE_CURRENT_LIST_DIR}/../.deps/mingw-i686" ABSOLUTE)
+string(REGEX REPLACE "-.*" "" _kestrune_mingw_arch "${KESTRUNE_MINGW_TRIPLE}")
+get_filename_component(KESTRUNE_MINGW_DEPS "${CMAKE_CURRENT_LIST_DIR}/../.deps/mingw-${_kestrune_mingw_arch}" ABSOLUTE)
 set(CMAKE_FIND_ROOT_PATH /usr/${KESTRUNE_MINGW_TRIPLE} "${KESTRUNE_MINGW_DEPS}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

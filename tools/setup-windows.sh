@@ -4,11 +4,13 @@
 # libraries, static zlib, and static MinGW builds of libpng and libjpeg-turbo
 # made from Debian's own source packages into .deps/mingw-i686.
 # Called by tools/setup.sh --windows; safe to run again: it only installs or
-# builds what is missing.
+# builds what is missing. With --x86_64 it also builds the libraries for the
+# 64-bit build that cmake/toolchain-mingw-x86_64.cmake makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-PREFIX=$ROOT/.deps/mingw-i686
+WITH_X86_64=0
+[[ "${1:-}" == "--x86_64" ]] && WITH_X86_64=1
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
@@ -103,13 +105,7 @@ fi
 
 apt_install "${PACKAGES[@]}"
 
-# ---- static libpng and libjpeg-turbo for i686-w64-mingw32 -----------------
-
-STAMP="$PREFIX/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION"
-if [[ -f "$STAMP" ]]; then
-  echo "setup-windows: done"
-  exit 0
-fi
+# ---- static libpng and libjpeg-turbo for MinGW -----------------------------
 
 SRC_DIR=$ROOT/.deps/mingw-src
 mkdir -p "$SRC_DIR"
@@ -143,33 +139,45 @@ fetch_source() {
   echo "$dir"
 }
 
-TOOLCHAIN=$ROOT/cmake/toolchain-mingw-i686.cmake
-JOBS=$(nproc)
-COMMON=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
+# build_image_libs <arch>: static libpng and libjpeg-turbo for
+# <arch>-w64-mingw32 in .deps/mingw-<arch>, unless already there.
+build_image_libs() {
+  local arch=$1 triple=$1-w64-mingw32 prefix=$ROOT/.deps/mingw-$1 stamp build
+  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION"
+  [[ -f "$stamp" ]] && return 0
+  local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake"
+                -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+  rm -rf "$prefix" && mkdir -p "$prefix"
 
-rm -rf "$PREFIX" && mkdir -p "$PREFIX"
+  local png_dir jpeg_dir
+  png_dir=$(fetch_source "$PNG_SRC" "$PNG_VERSION")
+  build=$SRC_DIR/build-png-$arch
+  rm -rf "$build"
+  cmake -S "$png_dir" -B "$build" "${common[@]}" -Wno-dev \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" >/dev/null
+  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --install "$build" >/dev/null
 
-png_dir=$(fetch_source "$PNG_SRC" "$PNG_VERSION")
-rm -rf "$SRC_DIR/build-png"
-cmake -S "$png_dir" -B "$SRC_DIR/build-png" "${COMMON[@]}" -Wno-dev \
-  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
-  -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a >/dev/null
-cmake --build "$SRC_DIR/build-png" -j "$JOBS" >/dev/null
-cmake --install "$SRC_DIR/build-png" >/dev/null
+  jpeg_dir=$(fetch_source "$JPEG_SRC" "$JPEG_VERSION")
+  build=$SRC_DIR/build-jpeg-$arch
+  rm -rf "$build"
+  # No SIMD: it needs nasm, and an installer decodes a handful of small images.
+  cmake -S "$jpeg_dir" -B "$build" "${common[@]}" -Wno-dev \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --install "$build" >/dev/null
+  # JUCE's JPEG loader includes libjpeg's internal jpegint.h as well.
+  cp "$jpeg_dir/jpegint.h" "$prefix/include/"
 
-jpeg_dir=$(fetch_source "$JPEG_SRC" "$JPEG_VERSION")
-rm -rf "$SRC_DIR/build-jpeg"
-# No SIMD: it needs nasm, and an installer decodes a handful of small images.
-cmake -S "$jpeg_dir" -B "$SRC_DIR/build-jpeg" "${COMMON[@]}" -Wno-dev \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF >/dev/null
-cmake --build "$SRC_DIR/build-jpeg" -j "$JOBS" >/dev/null
-cmake --install "$SRC_DIR/build-jpeg" >/dev/null
-# JUCE's JPEG loader includes libjpeg's internal jpegint.h as well.
-cp "$jpeg_dir/jpegint.h" "$PREFIX/include/"
+  # Only what the build links against is kept.
+  rm -rf "$prefix/bin" "$prefix/share" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/lib/libpng"
+  touch "$stamp"
+  echo "setup-windows: static libpng and libjpeg-turbo in $prefix"
+}
 
-# Only what the build links against is kept.
-rm -rf "$PREFIX/bin" "$PREFIX/share" "$PREFIX/lib/cmake" "$PREFIX/lib/pkgconfig" "$PREFIX/lib/libpng"
-touch "$STAMP"
-echo "setup-windows: static libpng and libjpeg-turbo in $PREFIX"
+build_image_libs i686
+# The 64-bit build is only for trying the program under Wine where 32-bit
+# programs cannot run (cmake/toolchain-mingw-x86_64.cmake).
+((WITH_X86_64)) && build_image_libs x86_64
 echo "setup-windows: done"

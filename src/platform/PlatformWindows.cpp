@@ -59,6 +59,11 @@ namespace platform
 {
 bool isOperatingSystem64Bit()
 {
+   #ifdef _WIN64
+    // The 64-bit build (used to try the program under Wine) runs on 64-bit
+    // Windows only, where IsWow64Process would answer false.
+    return true;
+   #else
     // A 32-bit program runs under 64-bit Windows exactly when it runs in
     // WoW64. IsWow64Process came with XP SP2; without it the system is
     // 32-bit as far as anyone can tell.
@@ -74,6 +79,7 @@ bool isOperatingSystem64Bit()
         return false;
 
     return isWow64 != FALSE;
+   #endif
 }
 
 juce::String getProgramFilesFolder()

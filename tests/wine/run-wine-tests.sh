@@ -158,8 +158,10 @@ start_display() {
 shows_window() {
   local label=$1 prefix=$2 loader=$3 exe=$4 id="" pid shot
   eval "$(tools/wine-env.sh "$prefix")"
+  # Disowned: wineserver -k ends it with SIGKILL, which bash would report.
   "$loader" "$exe" >"$WORK/$label.log" 2>&1 &
   pid=$!
+  disown "$pid"
   for _ in $(seq 120); do
     id=$(xdotool search --onlyvisible --name '^Kestrune' 2>/dev/null | head -1)
     [[ -n "$id" ]] && break
@@ -182,7 +184,7 @@ shows_window() {
     fi
   fi
   wineserver -k 2>/dev/null
-  wait "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 }
 
 if [[ ! -f "$EXE" ]]; then
