@@ -2,15 +2,15 @@
 
 #if JUCE_WINDOWS
 
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #ifndef WIN32_LEAN_AND_MEAN
+        #define WIN32_LEAN_AND_MEAN
+    #endif
+    #include <windows.h>
 
- #include "platform/Platform.h"
+    #include "platform/Platform.h"
 
 namespace
 {
@@ -34,8 +34,12 @@ juce::String describeSystemError (DWORD code)
 {
     wchar_t* buffer = nullptr;
     const auto length = ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, code, MAKELANGID (LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                          reinterpret_cast<wchar_t*> (&buffer), 0, nullptr);
+                                          nullptr,
+                                          code,
+                                          MAKELANGID (LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                          reinterpret_cast<wchar_t*> (&buffer),
+                                          0,
+                                          nullptr);
     juce::String text;
 
     if (length > 0 && buffer != nullptr)
@@ -51,19 +55,19 @@ juce::String describeSystemError (DWORD code)
 }
 
 // Named here because MinGW's headers of some versions lack them.
-constexpr DWORD symbolicLinkFlagDirectory = 0x1;           // SYMBOLIC_LINK_FLAG_DIRECTORY
-constexpr DWORD symbolicLinkFlagAllowUnprivileged = 0x2;   // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+constexpr DWORD symbolicLinkFlagDirectory = 0x1; // SYMBOLIC_LINK_FLAG_DIRECTORY
+constexpr DWORD symbolicLinkFlagAllowUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 } // namespace
 
 namespace platform
 {
 bool isOperatingSystem64Bit()
 {
-   #ifdef _WIN64
+    #ifdef _WIN64
     // The 64-bit build (used to try the program under Wine) runs on 64-bit
     // Windows only, where IsWow64Process would answer false.
     return true;
-   #else
+    #else
     // A 32-bit program runs under 64-bit Windows exactly when it runs in
     // WoW64. IsWow64Process came with XP SP2; without it the system is
     // 32-bit as far as anyone can tell.
@@ -79,7 +83,7 @@ bool isOperatingSystem64Bit()
         return false;
 
     return isWow64 != FALSE;
-   #endif
+    #endif
 }
 
 juce::String getProgramFilesFolder()
