@@ -2,12 +2,9 @@
 # runs them under Xvfb.
 
 option(KESTRUNE_BUILD_TESTS "Build the tests" ON)
-if(NOT KESTRUNE_BUILD_TESTS OR CMAKE_CROSSCOMPILING)
+if(NOT KESTRUNE_BUILD_TESTS)
     return()
 endif()
-
-enable_testing()
-find_package(GTest REQUIRED)
 
 # Archives built for the tests, one case each.
 set(KESTRUNE_TEST_ARCHIVES "${CMAKE_BINARY_DIR}/test-archives")
@@ -22,6 +19,23 @@ add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.sta
 
 # The program driven by a script (tests/support/AutopilotMain.cpp).
 kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
+
+# Cross-built for Windows, the archives, the autopilot and a program that
+# holds a file open as a host holds a plug-in are all tests/wine needs: the
+# GoogleTest suites run natively.
+if(CMAKE_CROSSCOMPILING)
+    add_dependencies(kestrune_autopilot kestrune_test_archives)
+    if(WIN32)
+        add_executable(kestrune_hold_file "${PROJECT_SOURCE_DIR}/tests/wine/hold_file.cpp")
+        target_link_libraries(kestrune_hold_file PRIVATE kestrune_warnings)
+        target_link_options(kestrune_hold_file PRIVATE -municode -static)
+        set_target_properties(kestrune_hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
+    endif()
+    return()
+endif()
+
+enable_testing()
+find_package(GTest REQUIRED)
 
 # A real installer rebuilt from another product archive, as a vendor does.
 kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip")

@@ -10,6 +10,8 @@
     #endif
     #include <windows.h>
 
+    #include <shlobj.h>
+
     #include "platform/Platform.h"
 
 namespace
@@ -88,6 +90,22 @@ bool isOperatingSystem64Bit()
 
 juce::String getProgramFilesFolder()
 {
+    #ifdef _WIN64
+    // The 64-bit build stands in for the shipped 32-bit one under Wine, so it
+    // reports what the 32-bit program is told under 64-bit Windows: the x86
+    // folder. The start-up derives "C:\Program Files" for the 64-bit rows
+    // from its " (x86)", exactly as for the real product.
+    wchar_t path[MAX_PATH] = {};
+
+    if (SUCCEEDED (::SHGetFolderPathW (nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0] != 0)
+        return juce::String (path);
+
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ProgramFiles(x86)", {});
+
+    if (fromEnvironment.isNotEmpty())
+        return fromEnvironment;
+    #endif
+
     // For this 32-bit program under 64-bit Windows that is
     // "C:\Program Files (x86)", which is where 32-bit plug-ins belong.
     return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getFullPathName();

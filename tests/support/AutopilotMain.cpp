@@ -5,10 +5,14 @@
 //   KESTRUNE_TEST_PROGRAM_FILES  the program-files folder to report
 //   KESTRUNE_AUTOPILOT     steps separated by ";":
 //     box:<title>=<button>   answer the next box with this title (any time)
+//     box:<title>=<button>@<ms>  the same, once that box has been open for ms
+//                            milliseconds (to answer "Retry" after a holder
+//                            has let go of a file)
 //     click:<button text>    click a visible main-window button, in turn
 //     wait:<ms>              pause the steps
 //     ready                  wait until the start-up search has ended
 //     dump                   print the rows and folders
+//     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
 //     quit                   ask the application to quit
 //
@@ -85,19 +89,14 @@ private:
             if (alert != lastBox.getComponent() && alert->isShowing())
             {
                 lastBox = alert;
+                lastBoxOpenedAt = juce::Time::getMillisecondCounter();
+                lastBoxAnswered = false;
                 const auto title = alert->getName();
                 say ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
-
-                for (int i = 0; i < answers.size(); ++i)
-                {
-                    if (answers[i].upToFirstOccurrenceOf ("=", false, false) == title)
-                    {
-                        alert->triggerButtonClick (answers[i].fromFirstOccurrenceOf ("=", false, false));
-                        answers.remove (i);
-                        return;
-                    }
-                }
             }
+
+            if (alert == lastBox.getComponent() && ! lastBoxAnswered)
+                answer (*alert);
 
             return;
         }
@@ -137,6 +136,10 @@ private:
             say ("UNINSTALL " + juce::String (main->uninstallButton.isVisible() ? "visible" : "hidden") + "|"
                  + (main->uninstallButton.isEnabled() ? "enabled" : "disabled"));
         }
+        else if (step == "log" && main != nullptr)
+        {
+            say ("LOG " + main->logView.getText());
+        }
         else if (step == "ctrlalt" && main != nullptr)
         {
             auto mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
@@ -157,8 +160,37 @@ private:
         steps.remove (0);
     }
 
+    // The first answer for the box's title; a delayed one ("=<button>@<ms>")
+    // waits on later ticks until the box has been open that long.
+    void answer (juce::AlertWindow& alert)
+    {
+        for (int i = 0; i < answers.size(); ++i)
+        {
+            if (answers[i].upToFirstOccurrenceOf ("=", false, false) != alert.getName())
+                continue;
+
+            auto button = answers[i].fromFirstOccurrenceOf ("=", false, false);
+            const auto delay = button.fromLastOccurrenceOf ("@", false, false);
+
+            if (button.contains ("@") && delay.isNotEmpty() && delay.containsOnly ("0123456789"))
+            {
+                if (juce::Time::getMillisecondCounter() - lastBoxOpenedAt < (juce::uint32) delay.getIntValue())
+                    return;
+
+                button = button.upToLastOccurrenceOf ("@", false, false);
+            }
+
+            lastBoxAnswered = true;
+            answers.remove (i);
+            alert.triggerButtonClick (button);
+            return;
+        }
+    }
+
     juce::StringArray steps, answers;
     juce::Component::SafePointer<juce::Component> lastBox;
+    juce::uint32 lastBoxOpenedAt = 0;
+    bool lastBoxAnswered = false;
     juce::uint32 resumeAt = 0;
 };
 
