@@ -390,3 +390,30 @@ TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)
     EXPECT_EQ (answerer.seen[0].message, "Could not create:\n" + bundle.getFullPathName() + "\nCould not create:\n" + (bundle / "NoFolder" / "file.bin").getFullPathName());
     EXPECT_EQ (row->statusText, "finished");
 }
+
+TEST (Install, ASecondClickWhileARunIsInProgressStartsNothing)
+{
+    TempFolder temp;
+    ScopedMount volume (temp / "full", 64);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    volume.fill();
+    Installer installer ("complete");
+    auto& c = *installer.component;
+
+    for (auto* row : c.targets)
+        choose (row, volume.folder);
+
+    // A second run would open its own box inside this one's answer, where no
+    // answer can reach it: the test would hang instead of passing.
+    ModalAnswerer answerer;
+    answerer.answer ("Not Enough Space!", "OK", [&]
+                     { c.buttonClicked (&c.installButton); });
+    c.buttonClicked (&c.installButton);
+
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].title, "Not Enough Space!");
+    EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" }));
+}

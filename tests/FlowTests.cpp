@@ -129,3 +129,38 @@ TEST (Flow, NotEnoughSpaceInstallsNothing)
     EXPECT_FALSE (run.boxes().contains ("Please confirm"));
     EXPECT_FALSE ((m.x64 / "Common Files").exists());
 }
+
+TEST (Flow, CancelDuringARunStopsItBetweenRowsWithEveryFileWhole)
+{
+    Machine m;
+    auto run = runInstaller (autopilotExecutable(),
+                             "box:Please confirm the installation settings:=Install Now!;click:I Agree;ready;click:Install Now!;click:Cancel",
+                             "complete",
+                             m.environment());
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.returnValue, 0);
+    EXPECT_FALSE (run.boxes().contains ("Installation has finished!"));
+
+    struct Expected
+    {
+        juce::File file;
+        juce::int64 size;
+    };
+    const Expected rows[] = { { m.x86 / "VSTPlugins/Orvane/Lumetra.dll", 750 },
+                              { m.x64 / "VSTPlugins/Orvane/Lumetra.dll", 1000 },
+                              { m.x86 / "Common Files/VST3/Orvane/Lumetra.vst3", 1050 },
+                              { m.x64 / "Common Files/VST3/Orvane/Lumetra.vst3", 1400 } };
+    int written = 0;
+
+    for (auto& row : rows)
+    {
+        if (row.file.exists())
+        {
+            ++written;
+            EXPECT_EQ (row.file.getSize(), row.size) << row.file.getFullPathName();
+        }
+    }
+
+    EXPECT_LT (written, 4);
+    EXPECT_FALSE ((m.x64 / "Common Files/Avid").exists());
+}

@@ -2,9 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The engine's one question about a file error: 1 "Retry", 2 "Ignore",
     0 "Cancel Installation" (also Escape, and a box closed by a quit). */
 int askRetryIgnoreCancel (const juce::String& message);
+
+/** Runs `attempt` until it succeeds, asking after every failure with the
+    text that `message` gives. False only for "Cancel Installation"; true
+    once it succeeded or the user chose "Ignore". */
+bool retryAsking (const std::function<bool()>& attempt, const std::function<juce::String()>& message);
 
 /** An information box with "OK" that waits until it is closed. */
 void showInformation (const juce::String& title, const juce::String& message);

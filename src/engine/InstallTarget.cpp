@@ -10,22 +10,12 @@ namespace
     only for "Cancel Installation". */
 bool createFolderAsking (const juce::File& folder)
 {
-    for (;;)
-    {
-        auto result = folder.createDirectory();
-
-        if (result.wasOk())
-            return true;
-
-        auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not create the directory:\n"
-                                            + folder.getFullPathName() + "\n" + result.getErrorMessage());
-
-        if (answer == 2)
-            return true;
-
-        if (answer != 1)
-            return false;
-    }
+    auto result = juce::Result::ok();
+    return retryAsking ([&]
+                        { return (result = folder.createDirectory()).wasOk(); },
+                        [&]
+                        { return "Please close all running applications. Could not create the directory:\n"
+                                 + folder.getFullPathName() + "\n" + result.getErrorMessage(); });
 }
 } // namespace
 
@@ -88,17 +78,11 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
         }
         else
         {
-            while (! writeWholeFile (target, block.getData(), block.getSize()))
-            {
-                auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not create the file:\n"
-                                                    + target.getFullPathName());
-
-                if (answer == 2)
-                    break;
-
-                if (answer != 1)
-                    return false;
-            }
+            if (! retryAsking ([&]
+                               { return writeWholeFile (target, block.getData(), block.getSize()); },
+                               [&]
+                               { return "Please close all running applications. Could not create the file:\n" + target.getFullPathName(); }))
+                return false;
         }
     }
 

@@ -45,19 +45,10 @@ bool MainContentComponent::PluginLocationInstaller::removeExistingTarget()
     {
         owner->showStatus ("Remove Single File: " + target.getFullPathName());
 
-        while (! target.deleteFile())
-        {
-            auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not remove/replace the file:\n"
-                                                + target.getFullPathName());
-
-            if (answer == 2)
-                return true;
-
-            if (answer != 1)
-                return false;
-        }
-
-        return true;
+        return retryAsking ([&]
+                            { return target.deleteFile(); },
+                            [&]
+                            { return "Please close all running applications. Could not remove/replace the file:\n" + target.getFullPathName(); });
     }
 
     if (! target.isDirectory())
@@ -110,19 +101,10 @@ bool MainContentComponent::PluginLocationInstaller::removeExistingTarget()
     if (pattern.isNotEmpty())
         return true;
 
-    while (! target.deleteRecursively (false))
-    {
-        auto answer = askRetryIgnoreCancel ("Please close all running applications. Could not remove/replace the directory:\n"
-                                            + target.getFullPathName());
-
-        if (answer == 2)
-            return true;
-
-        if (answer != 1)
-            return false;
-    }
-
-    return true;
+    return retryAsking ([&]
+                        { return target.deleteRecursively (false); },
+                        [&]
+                        { return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName(); });
 }
 
 bool MainContentComponent::PluginLocationInstaller::uninstallTarget()

@@ -91,33 +91,7 @@ void MainContentComponent::runInstall()
                                               "Cancel"))
         return;
 
-    const auto n = targets.size();
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto* target = targets[i];
-
-        if (target->is64Bit() && ! operatingSystemIs64Bit)
-            continue;
-
-        progress->setProgress ((float) i / (float) n);
-
-        if (quitWasRequested() || ! target->installTarget())
-        {
-            progress->setProgress (1.0f);
-            showInformation ("Installation canceled!", {});
-            juce::JUCEApplicationBase::quit();
-            return;
-        }
-
-        showStatus ({});
-    }
-
-    progress->setProgress (1.0f);
-    installButton.setEnabled (false);
-    uninstallButton.setEnabled (false);
-    showInformation ("Installation has finished!", {});
-    juce::JUCEApplicationBase::quit();
+    runTargets (true);
 }
 
 void MainContentComponent::runUninstall()
@@ -137,6 +111,14 @@ void MainContentComponent::runUninstall()
     if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, "Uninstall Now!", "Cancel"))
         return;
 
+    runTargets (false);
+}
+
+void MainContentComponent::runTargets (bool install)
+{
+    // Whatever happens from here on, the program ends: after the last row, or
+    // at the row that was cancelled or refused.
+    const juce::String run (install ? "Installation" : "Uninstallation");
     const auto n = targets.size();
 
     for (int i = 0; i < n; ++i)
@@ -148,10 +130,12 @@ void MainContentComponent::runUninstall()
 
         progress->setProgress ((float) i / (float) n);
 
-        if (quitWasRequested() || ! target->uninstallTarget())
+        // A quit requested meanwhile ("Cancel", the close button) stops the
+        // run between rows; a row is never left half-written.
+        if (quitWasRequested() || ! (install ? target->installTarget() : target->uninstallTarget()))
         {
             progress->setProgress (1.0f);
-            showInformation ("Uninstallation canceled!", {});
+            showInformation (run + " canceled!", {});
             juce::JUCEApplicationBase::quit();
             return;
         }
@@ -162,6 +146,6 @@ void MainContentComponent::runUninstall()
     progress->setProgress (1.0f);
     installButton.setEnabled (false);
     uninstallButton.setEnabled (false);
-    showInformation ("Uninstallation has finished!", {});
+    showInformation (run + " has finished!", {});
     juce::JUCEApplicationBase::quit();
 }

@@ -119,6 +119,7 @@ public:
 private:
     void runInstall();
     void runUninstall();
+    void runTargets (bool install);
     void showMissing (const juce::String& message, int returnCode);
 
     bool operatingSystemIs64Bit = false;
