@@ -142,9 +142,26 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     if (stream == nullptr)
         return juce::Result::fail ("cannot open " + entry->filename);
 
-    auto bytesRead = (juce::int64) stream->readIntoMemoryBlock (block);
+    // Straight into a block of the recorded size: one copy less than reading
+    // through a growing stream, which shows with entries of many megabytes.
+    const auto expected = (size_t) juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+    block.setSize (expected, false);
+    size_t bytesRead = 0;
 
-    if (bytesRead != entry->uncompressedSize)
+    while (bytesRead < expected)
+    {
+        auto n = stream->read (static_cast<char*> (block.getData()) + bytesRead,
+                               (int) juce::jmin ((size_t) (1 << 30), expected - bytesRead));
+
+        if (n <= 0)
+            break;
+
+        bytesRead += (size_t) n;
+    }
+
+    char extra;
+
+    if (bytesRead != expected || stream->read (&extra, 1) > 0)
         return juce::Result::fail ("incomplete entry " + entry->filename);
 
     auto crc = (juce::uint32)::crc32 (0L, static_cast<const Bytef*> (block.getData()), (uInt) block.getSize());
