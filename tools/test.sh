@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 
 tools/setup.sh --windows
+# The libraries of the x86-64 build that stands in for the 32-bit one where
+# 32-bit programs cannot run (about a minute, once).
+tools/setup-windows.sh --x86_64
 
 echo "== formatting"
 clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
@@ -32,7 +35,12 @@ if [[ -x tests/wine/run-wine-tests.sh ]]; then
   echo "== Windows build"
   [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
   cmake --build build-win -j "$jobs"
+  # Only what the Wine tests run: the stand-in for the shipped program, the
+  # autopilot and the file holder.
+  echo "== Windows x86-64 stand-in build"
+  [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DKESTRUNE_WERROR=ON
+  cmake --build build-win64 -j "$jobs" --target Kestrune kestrune_autopilot kestrune_hold_file
   echo "== Windows tests under Wine"
-  tests/wine/run-wine-tests.sh
+  tests/wine/run-wine-tests.sh build-win build-win64
 fi
 echo "== all tests passed"

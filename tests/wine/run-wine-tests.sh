@@ -5,20 +5,36 @@
 #   - restrictDllSearchPath() keeps a DLL planted beside the program from
 #     loading (and, as a control, that the same DLL loads without it)
 #   - Kestrune.exe starts and shows its window in a 64-bit and a 32-bit prefix
+#   - the whole program through its autopilot in the 64-bit prefix: start-up
+#     facts, metadata failures with their full return codes, earlier
+#     installations found below C:\Program Files\Common Files, install,
+#     second start and uninstall, a plug-in file held open by a host, and
+#     screenshots of the licence screen and the rows; the 64-bit rows
+#     disabled in a 32-bit prefix
 #
-#   tests/wine/run-wine-tests.sh [build-dir]     (default: build-win)
+#   tests/wine/run-wine-tests.sh [build-dir] [x86-64-build-dir]
+#                                (default: build-win build-win64)
 #
-# The build directory is the one made by
+# The build directories are the ones made by
 #   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 #   cmake --build build-win
+#   cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
+#   cmake --build build-win64 --target Kestrune kestrune_autopilot kestrune_hold_file
+# The whole-program runs take the i686 programs where 32-bit programs run and
+# the x86-64 ones otherwise, and say which. KESTRUNE_SCREENSHOT_DIR sends the
+# two screenshots elsewhere (docs/screenshots for the README).
 # Prints one PASS/FAIL/SKIP line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
 BUILD=$(realpath "${1:-build-win}")
+BUILD64=$(realpath -m "${2:-build-win64}")
 EXE=$BUILD/Kestrune.exe
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-wine-tests.XXXXXX")
 SHOTS=$BUILD/wine-screenshots
+# Where the screenshots of the main window and its rows go (docs/screenshots
+# for the README).
+SCREENSHOT_DIR=${KESTRUNE_SCREENSHOT_DIR:-$SHOTS}
 XVFB_PID=""
 
 cleanup() {
@@ -203,9 +219,247 @@ else
   done
   # The 64-bit build of the same sources (cmake/toolchain-mingw-x86_64.cmake),
   # where one has been made: it runs where 32-bit programs cannot.
-  EXE64=$ROOT/build-win64/Kestrune.exe
+  EXE64=$BUILD64/Kestrune.exe
   if [[ -f "$EXE64" ]]; then
     shows_window "Kestrune.exe-x86-64" win64 "$WINE64_LOADER" "$EXE64"
+  fi
+fi
+
+# ---- the whole program under Wine ------------------------------------------
+
+# The autopilot (tests/support/AutopilotMain.cpp) driven through the same runs
+# as tests/FlowTests.cpp and tests/ExecutableTests.cpp natively, but against
+# the real Windows folders of a 64-bit prefix. The shipped program is 32-bit;
+# where 32-bit cannot run, the x86-64 build of the same sources stands in (it
+# reports the x86 program-files folder just as the 32-bit one is told).
+AP_LABEL="" AP_EXE="" HOLD_EXE=""
+if ((WINE32_OK)) && [[ -f "$BUILD/kestrune_autopilot.exe" ]]; then
+  AP_LABEL="i686"
+  AP_EXE=$BUILD/kestrune_autopilot.exe
+  HOLD_EXE=$BUILD/tests/wine/kestrune_hold_file.exe
+  ARCHIVES=$BUILD/test-archives
+elif [[ -f "$BUILD64/kestrune_autopilot.exe" ]]; then
+  AP_LABEL="x86-64 stand-in"
+  AP_EXE=$BUILD64/kestrune_autopilot.exe
+  HOLD_EXE=$BUILD64/tests/wine/kestrune_hold_file.exe
+  ARCHIVES=$BUILD64/test-archives
+fi
+
+# Wine's cmd takes no quotes around the program: a copy in a path without
+# spaces. cmd waits for the GUI program, passes its output on and shows its
+# full return code, which the shell's exit status cuts to the low 8 bits.
+mkdir -p "$WORK/bin"
+
+# to_windows <unix path> / to_unix <windows path>
+LOADER=$WINE64_LOADER
+to_windows() { "$LOADER" winepath -w "$1" 2>/dev/null; }
+to_unix() { "$LOADER" winepath -u "$1" 2>/dev/null; }
+
+# autopilot <name> <script> [archive]: one run; its lines in $WORK/<name>.out,
+# the full return code as the line "RC=<code>".
+autopilot() {
+  local name=$1 script=$2 archive=${3:-}
+  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${archive:+$(to_windows "$ARCHIVES/$archive.zip")}" \
+    timeout 120 "$LOADER" cmd /c "$(to_windows "$WORK/bin/autopilot.exe") & echo RC=%errorlevel%" \
+    2>/dev/null | tr -d '\r' >"$WORK/$name.out"
+}
+saw() { grep -qxF -- "$2" "$WORK/$1.out"; }
+rc_of() { sed -n 's/^RC=//p' "$WORK/$1.out" | tail -1; }
+tail_of() { tail -n 12 "$WORK/$1.out" | tr '\n' ' ' | cut -c1-900; }
+
+# Every case starts as a user who never ran the installer on a machine
+# without plug-in folders.
+fresh_state() {
+  rm -f "$APPDATA_DIR/Orvane/Kestrune/Kestrune.settings"
+  rm -rf "$PF86/VSTPlugins" "$PF64/VSTPlugins" "$PF86/Common Files/VST3" "$PF64/Common Files/VST3" \
+    "$PF64/Common Files/Avid"
+}
+
+flow_cases() {
+  local who="($AP_LABEL, 64-bit prefix)" row ok missing f
+  cp "$AP_EXE" "$WORK/bin/autopilot.exe"
+  cp "$HOLD_EXE" "$WORK/bin/hold_file.exe"
+  PF86=$(to_unix 'C:\Program Files (x86)')
+  PF64=$(to_unix 'C:\Program Files')
+  APPDATA_DIR=$(to_unix "$("$WINE64_LOADER" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
+  if [[ ! -d "$PF86" || ! -d "$PF64" || ! -d "$APPDATA_DIR" ]]; then
+    fail "whole program $who" "prefix folders not found: '$PF86' '$PF64' '$APPDATA_DIR'"
+    return
+  fi
+
+  # a. Start-up facts: the 64-bit rows are offered; AAX is off without
+  # Avid's plug-in folder.
+  fresh_state
+  autopilot facts "click:I Agree;ready;dump;quit"
+  ok=1
+  saw facts 'FACTS C:\Program Files (x86)|C:\Program Files' || ok=0
+  for row in "VST 64bit|C:\Program Files\VSTPlugins\Orvane|enabled|on" \
+    "VST3 64bit|C:\Program Files\Common Files\VST3\Orvane|enabled|on" \
+    "AAX 64bit|C:\Program Files\Common Files\Avid\Audio\Plug-Ins\Orvane|enabled|off"; do
+    saw facts "ROW $row" || ok=0
+  done
+  if ((ok)) && [[ $(rc_of facts) == 0 ]]; then
+    pass "start-up facts $who: x86 and 64-bit program files, 64-bit rows enabled, AAX off without Avid's folder"
+  else
+    fail "start-up facts $who" "$(tail_of facts)"
+  fi
+
+  # b. A metadata failure and a missing plug-in: box and full return code.
+  autopilot logo "box:Something went wrong=OK" missing-logo
+  if saw logo "BOX Something went wrong|missing logo" && [[ $(rc_of logo) == 2004 ]]; then
+    pass "missing logo $who: its box and return code 2004 (seen through cmd)"
+  else
+    fail "missing logo $who" "expected the box and RC=2004: $(tail_of logo)"
+  fi
+  autopilot vst64 "box:Internal Error=OK;click:I Agree" missing-vst64
+  if grep -q '^BOX Internal Error|Please contact support:\\n\\npath not found:\\nVST 64bit/Lumetra.dll\\n' "$WORK/vst64.out" &&
+    [[ $(rc_of vst64) == 3000 ]]; then
+    pass "missing VST 64bit file $who: 'Internal Error' and return code 3000"
+  else
+    fail "missing VST 64bit file $who" "expected the box and RC=3000: $(tail_of vst64)"
+  fi
+
+  # c. Earlier installations below C:\Program Files\Common Files.
+  fresh_state
+  mkdir -p "$PF64/Common Files/VST3/Sub/Lumetra.vst3/Contents/x86_64-win" "$PF64/Common Files/Avid/Audio/Plug-Ins"
+  echo bundle >"$PF64/Common Files/VST3/Sub/Lumetra.vst3/Contents/x86_64-win/Lumetra.vst3"
+  autopilot found "ctrlalt;click:I Agree;ready;dump;log;quit"
+  if saw found 'ROW VST3 64bit|C:\Program Files\Common Files\VST3\Sub|enabled|on' &&
+    saw found 'ROW AAX 64bit|C:\Program Files\Common Files\Avid\Audio\Plug-Ins\Orvane|enabled|on' &&
+    grep -q '^LOG .*Package found after search in preferred location' "$WORK/found.out"; then
+    pass "earlier VST3 bundle in Common Files\\VST3\\Sub proposed and logged, AAX on with Avid's folder $who"
+  else
+    fail "earlier installations found $who" "$(grep -e '^ROW' "$WORK/found.out" | tr '\n' ' ') $(grep -o 'Package found[^\\]*' "$WORK/found.out")"
+  fi
+
+  # d. Install every row, start again, then uninstall.
+  fresh_state
+  mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
+  local install="box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;click:I Agree;ready;click:Install Now!"
+  local files=("$PF86/VSTPlugins/Orvane/Lumetra.dll" "$PF64/VSTPlugins/Orvane/Lumetra.dll"
+    "$PF86/Common Files/VST3/Orvane/Lumetra.vst3" "$PF64/Common Files/VST3/Orvane/Lumetra.vst3"
+    "$PF64/Common Files/Avid/Audio/Plug-Ins/Orvane/Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin")
+  local settings="$APPDATA_DIR/Orvane/Kestrune/Kestrune.settings" values settings_before
+  autopilot install "$install" complete
+  missing=""
+  for f in "${files[@]}"; do [[ -f "$f" ]] || missing+=" $f"; done
+  values=$(grep -o '<VALUE ' "$settings" 2>/dev/null | wc -l)
+  if [[ $(rc_of install) == 0 && -z "$missing" && $values == 10 ]] && saw install "BOX Installation has finished!|"; then
+    pass "install of every row $who: the five files in x86 and 64-bit folders, 10 settings values"
+  else
+    fail "install of every row $who" "RC=$(rc_of install), missing:${missing:-none}, $values settings values; $(tail_of install)"
+  fi
+  settings_before=$(cat "$settings" 2>/dev/null)
+
+  autopilot second "click:I Agree;ready;dump;quit" complete
+  ok=1
+  for row in 'VST 32bit|C:\Program Files (x86)\VSTPlugins\Orvane' 'VST 64bit|C:\Program Files\VSTPlugins\Orvane' \
+    'VST3 32bit|C:\Program Files (x86)\Common Files\VST3\Orvane' 'VST3 64bit|C:\Program Files\Common Files\VST3\Orvane' \
+    'AAX 64bit|C:\Program Files\Common Files\Avid\Audio\Plug-Ins\Orvane'; do
+    saw second "ROW $row|enabled|on" || ok=0
+  done
+  if ((ok)) && saw second "UNINSTALL visible|enabled"; then
+    pass "second start $who proposes the same folders and offers Uninstall"
+  else
+    fail "second start $who" "$(grep -e '^ROW' -e '^UNINSTALL' "$WORK/second.out" | tr '\n' ' ')"
+  fi
+
+  # e. The installed VST3 64bit file held open by a host without delete
+  # sharing: the box names it, and "Retry" after the holder let go succeeds.
+  # The box comes about 3 s after the holder took the file; it holds on
+  # longer so that a slow machine still meets it, and later boxes of a
+  # "Retry" that came too early are answered again.
+  local held="$PF64/Common Files/VST3/Orvane/Lumetra.vst3" holder
+  : >"$WORK/hold.out"
+  "$WINE64_LOADER" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 7000 >"$WORK/hold.out" 2>&1 &
+  holder=$!
+  for _ in $(seq 100); do grep -q '^HOLDING' "$WORK/hold.out" && break; sleep 0.05; done
+  autopilot held "$install;box:An error has occurred=Retry@4000$(printf ';box:An error has occurred=Retry@2000%.0s' 1 2 3 4 5)" complete
+  wait "$holder" 2>/dev/null
+  if grep -qF 'BOX An error has occurred|Please close all running applications. Could not remove/replace the file:\nC:\Program Files\Common Files\VST3\Orvane\Lumetra.vst3' "$WORK/held.out" &&
+    saw held "BOX Installation has finished!|" && [[ $(rc_of held) == 0 && -f "$held" ]]; then
+    pass "file held open without delete sharing $who: 'An error has occurred' names it, Retry after release finishes"
+  else
+    fail "file held open without delete sharing $who" "holder: $(tr '\n' ' ' <"$WORK/hold.out"); $(grep -e '^BOX' -e '^RC' "$WORK/held.out" | cut -c1-200 | tr '\n' ' ')"
+  fi
+
+  autopilot uninstall "box:Uninstalling: =Uninstall Now!;box:Uninstallation has finished!=OK;click:I Agree;ready;click:Uninstall" complete
+  local left=""
+  for f in "${files[@]}"; do [[ -e "$f" ]] && left+=" $f"; done
+  [[ -e "$PF64/Common Files/Avid/Audio/Plug-Ins/Orvane/Lumetra.aaxplugin" ]] && left+=" the AAX bundle"
+  if [[ $(rc_of uninstall) == 0 && -z "$left" && -d "$PF86/VSTPlugins/Orvane" && -d "$PF64/Common Files/Avid/Audio/Plug-Ins/Orvane" ]] &&
+    [[ "$(cat "$settings" 2>/dev/null)" == "$settings_before" ]]; then
+    pass "uninstall $who removes the files and the AAX bundle, keeps the folders and the settings"
+  else
+    fail "uninstall $who" "RC=$(rc_of uninstall), left:${left:-nothing}; $(tail_of uninstall)"
+  fi
+
+  # f. Screenshots of the Windows build: the licence screen, and the rows
+  # once the start-up search has ended.
+  fresh_state
+  mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
+  window_shot windows-main-window "" "licence screen"
+  window_shot windows-rows "STEP ready" "target rows" "click:I Agree;ready"
+  fresh_state
+}
+
+# window_shot <file name> <line to wait for> <what> [script]: the autopilot
+# left running until the window (and the line) is there, then the screen.
+window_shot() {
+  local name=$1 line=$2 what=$3 script=${4:-} pid id="" shot colours
+  : >"$WORK/$name.out"
+  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="" "$WINE64_LOADER" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
+  pid=$!
+  disown "$pid"
+  for _ in $(seq 120); do
+    id=$(xdotool search --onlyvisible --name '^Kestrune' 2>/dev/null | head -1)
+    [[ -n "$id" ]] && { [[ -z "$line" ]] || grep -qF "$line" "$WORK/$name.out"; } && break
+    id=""
+    sleep 0.5
+  done
+  if [[ -z "$id" ]]; then
+    fail "screenshot of the $what ($AP_LABEL)" "no window${line:+ or no '$line'}: $(tr '\r\n' '  ' <"$WORK/$name.out")"
+  else
+    sleep 2 # the repaint tick
+    mkdir -p "$SCREENSHOT_DIR"
+    shot=$SCREENSHOT_DIR/$name.png
+    import -window root "$shot" 2>/dev/null
+    colours=$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)
+    if ((colours > 8)); then
+      pass "screenshot of the $what ($AP_LABEL, $colours colours): $shot"
+    else
+      fail "screenshot of the $what ($AP_LABEL)" "only $colours colours in $shot"
+    fi
+  fi
+  wineserver -k 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+}
+
+if [[ -z "$AP_EXE" ]]; then
+  fail "whole program under Wine" "no kestrune_autopilot.exe in $BUILD or $BUILD64"
+elif ! start_display; then
+  fail "whole program under Wine" "could not start Xvfb"
+else
+  eval "$(tools/wine-env.sh win64)"
+  flow_cases
+
+  # Under 32-bit Windows the 64-bit rows are shown but cannot be chosen.
+  if ((! WINE32_OK)); then
+    skip "64-bit rows disabled and '(not enabled)' (i686, 32-bit prefix)" "$WINE32_WHY"
+  elif ! tools/wine-env.sh win32 true; then
+    fail "64-bit rows disabled (i686, 32-bit prefix)" "could not make the win32 prefix"
+  else
+    eval "$(tools/wine-env.sh win32)"
+    LOADER=$WINE32_LOADER
+    cp "$BUILD/kestrune_autopilot.exe" "$WORK/bin/autopilot.exe"
+    autopilot facts32 "click:I Agree;ready;dump;quit"
+    if saw facts32 'FACTS C:\Program Files|' && [[ $(grep -c '^ROW [A-Z0-9]* 64bit (not enabled)|.*|disabled|' "$WORK/facts32.out") == 3 ]] &&
+      ! grep -q '^ROW [^|]*32bit (not enabled)' "$WORK/facts32.out"; then
+      pass "64-bit rows disabled and '(not enabled)' (i686, 32-bit prefix)"
+    else
+      fail "64-bit rows disabled (i686, 32-bit prefix)" "$(grep -e '^FACTS' -e '^ROW' "$WORK/facts32.out" | tr '\n' ' ')"
+    fi
+    wineserver -k 2>/dev/null
   fi
 fi
 
