@@ -9,9 +9,19 @@ mode=${1:-}
 
 if [[ "$mode" == "--windows" ]]; then
   tools/setup.sh --windows
-  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-  cmake --build build-win --target Kestrune
-  cmd=(tools/wine-env.sh win64 wine build-win/Kestrune.exe)
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+    cmake --build build-win --target Kestrune
+    cmd=(tools/wine-env.sh win64 wine build-win/Kestrune.exe)
+  else
+    # This kernel runs no 32-bit programs, so Wine cannot run the 32-bit
+    # build: start the 64-bit build of the same sources instead.
+    echo "run: 32-bit programs cannot run here; starting the x86-64 build"
+    tools/setup-windows.sh --x86_64
+    [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
+    cmake --build build-win64 --target Kestrune
+    cmd=(tools/wine-env.sh win64 wine build-win64/Kestrune.exe)
+  fi
 else
   tools/setup.sh
   [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja
