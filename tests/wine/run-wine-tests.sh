@@ -179,7 +179,7 @@ shows_window() {
   pid=$!
   disown "$pid"
   for _ in $(seq 120); do
-    id=$(xdotool search --onlyvisible --name '^Kestrune' 2>/dev/null | head -1)
+    id=$(xdotool search --onlyvisible --name "${SHOT_WINDOW:-^Kestrune}" 2>/dev/null | head -1)
     [[ -n "$id" ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
@@ -400,6 +400,11 @@ flow_cases() {
   mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
   window_shot windows-main-window "" "licence screen"
   window_shot windows-rows "STEP ready" "target rows" "click:I Agree;ready"
+  # The installer's own message boxes and the setup log, left unanswered.
+  SHOT_WINDOW='^Something went wrong' SHOT_ARCHIVE=$(to_windows "$ARCHIVES/missing-version.zip") \
+    window_shot windows-info-box "BOX Something went wrong" "information box"
+  SHOT_WINDOW='^Please confirm' window_shot windows-question-box "BOX Please confirm" "question box" "click:I Agree;ready;click:Install Now!"
+  SHOT_WINDOW='^Setup Log' window_shot windows-setup-log "STEP ctrlalt" "setup log" "wait:1000;ctrlalt"
   fresh_state
 }
 
@@ -408,11 +413,11 @@ flow_cases() {
 window_shot() {
   local name=$1 line=$2 what=$3 script=${4:-} pid id="" shot colours
   : >"$WORK/$name.out"
-  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="" "$WINE64_LOADER" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
+  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${SHOT_ARCHIVE:-}" "$WINE64_LOADER" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
   pid=$!
   disown "$pid"
   for _ in $(seq 120); do
-    id=$(xdotool search --onlyvisible --name '^Kestrune' 2>/dev/null | head -1)
+    id=$(xdotool search --onlyvisible --name "${SHOT_WINDOW:-^Kestrune}" 2>/dev/null | head -1)
     [[ -n "$id" ]] && { [[ -z "$line" ]] || grep -qF "$line" "$WORK/$name.out"; } && break
     id=""
     sleep 0.5
