@@ -150,10 +150,9 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
 
 MainContentComponent::~MainContentComponent()
 {
-    // The rows and the licence screen use the animator and the settings.
+    // The members then go in reverse order of declaration; the animator goes
+    // first, so nothing may still be fading.
     animator.cancelAllAnimations (false);
-    licenseScreen = nullptr;
-    targets.clear();
 }
 
 void MainContentComponent::showMissing (const juce::String& message, int returnCode)
