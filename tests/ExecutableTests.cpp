@@ -49,13 +49,16 @@ TEST (Executable, ArchiveThatIsNoZipReportsEverythingMissing)
     EXPECT_EQ (run.returnValue, 2004);
 }
 
-TEST (Executable, CancelOnTheLicenceScreenEndsWithZero)
+TEST (Executable, CancelOrClosingTheWindowEndsWithZero)
 {
-    auto run = runInstaller (autopilotExecutable(), "click:Cancel");
-    ASSERT_TRUE (run.finished);
-    EXPECT_EQ (run.returnValue, 0);
-    EXPECT_EQ (run.exitCode, 0);
-    EXPECT_EQ (run.boxes(), "");
+    for (auto* script : { "click:Cancel", "close", "click:I Agree;ready;click:Cancel", "click:I Agree;ready;close" })
+    {
+        auto run = runInstaller (autopilotExecutable(), script);
+        ASSERT_TRUE (run.finished) << script;
+        EXPECT_EQ (run.returnValue, 0) << script;
+        EXPECT_EQ (run.exitCode, 0) << script;
+        EXPECT_EQ (run.boxes(), "") << script;
+    }
 }
 
 TEST (Executable, ARowWhoseFilesAreMissingEndsWith3000)

@@ -15,6 +15,7 @@
 //     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
 //     quit                   ask the application to quit
+//     close                  the main window's close button
 //
 // Every message box is printed as "BOX <title>|<message>" (line breaks as
 // "\n"), every executed step as "STEP <step>", and at the end the full
@@ -146,6 +147,11 @@ private:
                                             | juce::ModifierKeys::leftButtonModifier);
             juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 400.0f, 90.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, main, main, juce::Time::getCurrentTime(), { 400.0f, 90.0f }, juce::Time::getCurrentTime(), 1, false);
             main->mouseDown (event);
+        }
+        else if (step == "close" && main != nullptr)
+        {
+            if (auto* window = main->findParentComponentOfClass<juce::DocumentWindow>())
+                window->closeButtonPressed();
         }
         else if (step == "quit")
         {
