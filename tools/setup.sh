@@ -66,7 +66,12 @@ declare -A JUCE_SHA256=(
 )
 if [[ ! -f .deps/juce/.unpacked-$JUCE_VERSION ]]; then
   mkdir -p .deps/debs
-  (cd .deps/debs && apt-get download -q "juce-modules-source=$JUCE_VERSION" "juce-modules-source-data=$JUCE_VERSION" 2>&1 | grep -v 'unsandboxed' || true)
+  download_juce() {
+    (cd .deps/debs && apt-get download -q "juce-modules-source=$JUCE_VERSION" "juce-modules-source-data=$JUCE_VERSION" 2>&1 | grep -v 'unsandboxed' || true)
+    [[ -f .deps/debs/juce-modules-source_${JUCE_VERSION}_amd64.deb && -f .deps/debs/juce-modules-source-data_${JUCE_VERSION}_all.deb ]]
+  }
+  # Package lists may be missing or stale on a machine that needed nothing else.
+  download_juce || { $SUDO apt-get update -qq; apt_updated=1; download_juce; }
   for deb in "${!JUCE_SHA256[@]}"; do
     echo "${JUCE_SHA256[$deb]}  .deps/debs/$deb" | sha256sum -c --quiet -
   done
