@@ -48,70 +48,10 @@ declare -A SOURCE_SHA256=(
   [libjpeg-turbo_2.1.5-2.debian.tar.xz]=cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237
 )
 
-apt_updated=0
-apt_update() {
-  if ((apt_updated == 0)); then $SUDO apt-get update -qq; apt_updated=1; fi
-}
+SETUP_NAME=setup-windows
+# shellcheck source=tools/apt-pinned.sh
+source "$ROOT/tools/apt-pinned.sh"
 
-# package[:arch]=version; a version that Debian has since replaced by a
-# security update falls back to the current one with a warning.
-apt_install() {
-  local missing=() spec name want have cand
-  for spec in "$@"; do
-    name=${spec%%=*}
-    have=$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null || true)
-    [[ "$have" == "install ok installed" ]] || missing+=("$spec")
-  done
-  ((${#missing[@]})) || return 0
-  apt_update
-  local resolved=()
-  for spec in "${missing[@]}"; do
-    name=${spec%%=*}
-    want=${spec#*=}
-    if [[ "$want" != "$spec" ]] && ! apt-cache madison "$name" | awk '{print $3}' | grep -qx -- "$want"; then
-      cand=$(apt-cache policy "$name" | awk '/Candidate/{print $2}')
-      echo "setup-windows: warning: $name $want is no longer offered, taking $cand" >&2
-      spec=$name
-    fi
-    resolved+=("$spec")
-  done
-  $SUDO apt-get install -y -qq --no-install-recommends "${resolved[@]}"
-}
-
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  apt_updated=0
-fi
-
-# Debian's image ships binary package lists only; the source packages come
-# from the same mirrors, signed by the same key.
-SRC_LIST=/etc/apt/sources.list.d/kestrune-deb-src.sources
-if [[ ! -f $SRC_LIST ]]; then
-  $SUDO tee "$SRC_LIST" >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  apt_updated=0
-fi
-
-apt_install "${PACKAGES[@]}"
-
-# ---- static libpng and libjpeg-turbo for MinGW -----------------------------
-
-SRC_DIR=$ROOT/.deps/mingw-src
-mkdir -p "$SRC_DIR"
-
-# fetch_source <source package> <version>: downloads and unpacks it into
-# $SRC_DIR, printing the unpacked folder.
 fetch_source() {
   local pkg=$1 version=$2 upstream dir f
   upstream=${version#*:}; upstream=${upstream%-*}
@@ -120,16 +60,16 @@ fetch_source() {
     if ! (apt-cache showsrc "$pkg" | grep -qx "Version: $version"); then
       apt_update
     fi
-    local spec="$pkg=$version"
-    if ! (cd "$SRC_DIR" && apt-get source --download-only -qq "$spec" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}"); then
+    local request="$pkg=$version"
+    if ! (cd "$SRC_DIR" && apt-get source --download-only -qq "$request" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}"); then
       # The pinned version is gone from the mirrors (replaced by a later
       # update): take the current one, whose files apt still verifies.
       echo "setup-windows: warning: source $pkg $version could not be fetched, taking the current one" >&2
-      spec=$pkg
-      (cd "$SRC_DIR" && apt-get source --download-only -qq "$spec" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}")
+      request=$pkg
+      (cd "$SRC_DIR" && apt-get source --download-only -qq "$request" 2>&1 | { grep -v -e unsandboxed || true; } >&2; exit "${PIPESTATUS[0]}")
     fi
     for f in "${!SOURCE_SHA256[@]}"; do
-      if [[ $f == "${pkg}_"* && $spec == *=* ]]; then
+      if [[ $f == "${pkg}_"* && $request == *=* ]]; then
         echo "${SOURCE_SHA256[$f]}  $SRC_DIR/$f" | sha256sum -c --quiet - >&2
       fi
     done

@@ -13,8 +13,7 @@ SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
-# package=version; a version that Debian has since replaced by a security
-# update falls back to the current one with a warning rather than failing.
+# package=version (see tools/apt-pinned.sh)
 LINUX_PACKAGES=(
   cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 g++=4:12.2.0-3 ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch zip=3.0-13+deb12u1 unzip=6.0-28+deb12u1
@@ -27,31 +26,9 @@ LINUX_PACKAGES=(
   clang-format=1:14.0-55.7~deb12u1
 )
 
-apt_updated=0
-apt_install() {
-  local missing=() spec name want have cand
-  for spec in "$@"; do
-    name=${spec%%=*}
-    want=${spec#*=}; [[ "$want" == "$spec" ]] && want=""
-    have=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null || true)
-    if [[ "$have" == "install ok installed"* ]]; then continue; fi
-    missing+=("$spec")
-  done
-  ((${#missing[@]})) || return 0
-  if ((apt_updated == 0)); then $SUDO apt-get update -qq; apt_updated=1; fi
-  local resolved=()
-  for spec in "${missing[@]}"; do
-    name=${spec%%=*}
-    want=${spec#*=}
-    if [[ "$want" != "$spec" ]] && ! apt-cache madison "$name" | awk '{print $3}' | grep -qx -- "$want"; then
-      cand=$(apt-cache policy "$name" | awk '/Candidate/{print $2}')
-      echo "setup: warning: $name $want is no longer offered, taking $cand" >&2
-      spec=$name
-    fi
-    resolved+=("$spec")
-  done
-  $SUDO apt-get install -y -qq --no-install-recommends "${resolved[@]}"
-}
+SETUP_NAME=setup
+# shellcheck source=tools/apt-pinned.sh
+source "$ROOT/tools/apt-pinned.sh"
 
 apt_install "${LINUX_PACKAGES[@]}"
 command -v npm >/dev/null || apt_install npm=9.2.0~ds1-1
@@ -71,7 +48,7 @@ if [[ ! -f .deps/juce/.unpacked-$JUCE_VERSION ]]; then
     [[ -f .deps/debs/juce-modules-source_${JUCE_VERSION}_amd64.deb && -f .deps/debs/juce-modules-source-data_${JUCE_VERSION}_all.deb ]]
   }
   # Package lists may be missing or stale on a machine that needed nothing else.
-  download_juce || { $SUDO apt-get update -qq; apt_updated=1; download_juce; }
+  download_juce || { apt_update; download_juce; }
   for deb in "${!JUCE_SHA256[@]}"; do
     echo "${JUCE_SHA256[$deb]}  .deps/debs/$deb" | sha256sum -c --quiet -
   done
