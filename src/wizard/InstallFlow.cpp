@@ -48,6 +48,20 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                                juce::StringArray& existingFiles,
                                                bool forInstall)
 {
+    forEachApplicableTarget ([&] (PluginLocationInstaller& target)
+                             {
+                                 if (target.enableToggle.getToggleState())
+                                     target.addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
+
+                                 return true; });
+
+    progress->setProgress (1.0f);
+}
+
+bool MainContentComponent::forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step)
+{
+    // 64-bit rows take no part under 32-bit Windows, but still count in the
+    // progress fraction.
     const auto n = targets.size();
 
     for (int i = 0; i < n; ++i)
@@ -59,11 +73,11 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
 
         progress->setProgress ((float) i / (float) n);
 
-        if (target->enableToggle.getToggleState())
-            target->addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
+        if (! step (*target))
+            return false;
     }
 
-    progress->setProgress (1.0f);
+    return true;
 }
 
 void MainContentComponent::runInstall()
@@ -119,33 +133,25 @@ void MainContentComponent::runTargets (bool install)
     // Whatever happens from here on, the program ends: after the last row, or
     // at the row that was cancelled or refused.
     const juce::String run (install ? "Installation" : "Uninstallation");
-    const auto n = targets.size();
 
-    for (int i = 0; i < n; ++i)
-    {
-        auto* target = targets[i];
+    // A quit requested meanwhile ("Cancel", the close button) stops the run
+    // between rows; a row is never left half-written.
+    const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
+                                                    {
+                                                        if (quitWasRequested() || ! (install ? target.installTarget() : target.uninstallTarget()))
+                                                            return false;
 
-        if (target->is64Bit() && ! operatingSystemIs64Bit)
-            continue;
-
-        progress->setProgress ((float) i / (float) n);
-
-        // A quit requested meanwhile ("Cancel", the close button) stops the
-        // run between rows; a row is never left half-written.
-        if (quitWasRequested() || ! (install ? target->installTarget() : target->uninstallTarget()))
-        {
-            progress->setProgress (1.0f);
-            showInformation (run + " canceled!", {});
-            juce::JUCEApplicationBase::quit();
-            return;
-        }
-
-        showStatus ({});
-    }
+                                                        showStatus ({});
+                                                        return true; });
 
     progress->setProgress (1.0f);
-    installButton.setEnabled (false);
-    uninstallButton.setEnabled (false);
-    showInformation (run + " has finished!", {});
+
+    if (completed)
+    {
+        installButton.setEnabled (false);
+        uninstallButton.setEnabled (false);
+    }
+
+    showInformation (run + (completed ? " has finished!" : " canceled!"), {});
     juce::JUCEApplicationBase::quit();
 }

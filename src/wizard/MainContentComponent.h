@@ -120,6 +120,11 @@ private:
     void runInstall();
     void runUninstall();
     void runTargets (bool install);
+
+    /** Calls `step` for every row that applies on this system, in order,
+        moving the progress box before each; stops when a step returns false
+        and then returns false. */
+    bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
     void showMissing (const juce::String& message, int returnCode);
 
     bool operatingSystemIs64Bit = false;
