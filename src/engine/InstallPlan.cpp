@@ -27,12 +27,7 @@ void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::Stri
     {
         // JUCE's query gives up when no folder exists within five levels
         // above the path, and a new folder tree can be deeper than that.
-        auto existing = target;
-
-        while (! existing.exists() && existing.getParentDirectory() != existing)
-            existing = existing.getParentDirectory();
-
-        const auto available = existing.getBytesFreeOnVolume() - spaceReserveBytes;
+        const auto available = getNearestExistingFolder (target).getBytesFreeOnVolume() - spaceReserveBytes;
         entry.freeBytes = available > 0 ? available : 0;
     }
 

@@ -4,6 +4,16 @@
     #include <sys/stat.h>
 #endif
 
+juce::File getNearestExistingFolder (const juce::File& file)
+{
+    auto existing = file;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    return existing;
+}
+
 juce::String getDriveKey (const juce::File& file)
 {
 #if JUCE_WINDOWS
@@ -11,10 +21,7 @@ juce::String getDriveKey (const juce::File& file)
 #else
     // No drive letters here: the volume is named by its mount point, the
     // topmost folder on the same device as the nearest existing ancestor.
-    auto existing = file;
-
-    while (! existing.exists() && existing.getParentDirectory() != existing)
-        existing = existing.getParentDirectory();
+    const auto existing = getNearestExistingFolder (file);
 
     struct stat info
     {

@@ -17,6 +17,10 @@ using SpaceByDrive = std::map<juce::String, DriveSpace>;
 /** Bytes kept free on every volume. */
 constexpr juce::int64 spaceReserveBytes = 10 * 1024 * 1024;
 
+/** `file` itself when it exists, else its nearest existing ancestor: the
+    folder that stands for the volume of a path not created yet. */
+juce::File getNearestExistingFolder (const juce::File& file);
+
 /** The key of the volume holding `file`: its root, one space and its label.
     Windows roots are the path's first three characters; elsewhere the
     mount point of the volume. */

@@ -9,29 +9,24 @@ namespace
 /** The parent of the first hit of a search, when there is one. */
 bool searchFirstParent (const juce::File& folder, int what, const juce::String& name, juce::File& parent, juce::File* firstHit = nullptr)
 {
-    juce::Array<juce::File> hits;
+    juce::File hit;
 
-    if (searchFiles (hits, what, folder, true, name) == 0)
+    if (! searchFirst (folder, what, name, hit))
         return false;
 
     if (firstHit != nullptr)
-        *firstHit = hits.getFirst();
+        *firstHit = hit;
 
-    parent = hits.getFirst().getParentDirectory();
+    parent = hit.getParentDirectory();
     return true;
-}
-
-juce::File storedFolder (const juce::String& location)
-{
-    return location.isNotEmpty() && juce::File::isAbsolutePath (location) ? juce::File (location) : juce::File();
 }
 } // namespace
 
 juce::File MainContentComponent::PluginLocationInstaller::findVst3Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
-    const auto stored = storedFolder (location);
-    const auto storedSet = location.isNotEmpty() && stored.isDirectory();
+    const auto stored = getStoredFolder();
+    const auto storedSet = stored != juce::File();
     const juce::File vst3 (folders::vst3 (programFiles));
     juce::File parent, hit;
 
@@ -80,8 +75,8 @@ juce::File MainContentComponent::PluginLocationInstaller::findVst3Location (cons
 juce::File MainContentComponent::PluginLocationInstaller::findVst2Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
-    const auto stored = storedFolder (location);
-    const auto storedSet = location.isNotEmpty() && stored.isDirectory();
+    const auto stored = getStoredFolder();
+    const auto storedSet = stored != juce::File();
     const juce::File steinberg (folders::steinbergVst (programFiles));
     const juce::File plain (folders::plainVst (programFiles));
     const juce::File common (folders::commonVst2 (programFiles));

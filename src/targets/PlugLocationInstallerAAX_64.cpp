@@ -16,22 +16,19 @@ juce::File MainContentComponent::PlugLocationInstallerAAX_64::getInitialLocation
 {
     const auto name = getFileName();
     const auto pf = owner->programFiles64Folder;
-    const juce::File stored (location.isNotEmpty() && juce::File::isAbsolutePath (location) ? juce::File (location) : juce::File());
-    const auto storedSet = location.isNotEmpty() && stored.isDirectory();
+    const auto stored = getStoredFolder();
+    const auto storedSet = stored != juce::File();
     const juce::File plugIns (folders::avidPlugIns (pf));
     const juce::File vendor (folders::avidVendor (pf));
 
+    // The parent of the first bundle folder a search finds.
     auto firstHitParent = [&] (const juce::File& folder, juce::File& result)
     {
-        juce::Array<juce::File> hits;
+        if (! searchFirst (folder, juce::File::findDirectories, name, result))
+            return false;
 
-        if (searchFiles (hits, juce::File::findDirectories, folder, true, name) > 0)
-        {
-            result = hits.getFirst().getParentDirectory();
-            return true;
-        }
-
-        return false;
+        result = result.getParentDirectory();
+        return true;
     };
 
     juce::File result;

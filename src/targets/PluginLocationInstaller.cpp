@@ -86,6 +86,16 @@ juce::File MainContentComponent::PluginLocationInstaller::getTargetFile()
     return locationChooser.getCurrentFile().getChildFile (getFileName());
 }
 
+juce::File MainContentComponent::PluginLocationInstaller::getStoredFolder() const
+{
+    // A relative path (only a hand-edited settings file holds one) counts as
+    // nothing stored rather than a folder below the working folder.
+    if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).isDirectory())
+        return {};
+
+    return juce::File (location);
+}
+
 juce::String MainContentComponent::PluginLocationInstaller::getProductLocationKey()
 {
     return "InstallLocation_" + owner->productName + "_" + getSettingsId();

@@ -40,6 +40,10 @@ public:
     /** The chosen folder with getFileName appended: what the engine writes. */
     juce::File getTargetFile();
 
+    /** The folder read from the settings, when it is an existing folder;
+        otherwise juce::File(). What the location finders start from. */
+    juce::File getStoredFolder() const;
+
     juce::String getProductLocationKey();
     juce::String getGenericLocationKey();
 

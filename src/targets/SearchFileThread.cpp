@@ -205,6 +205,17 @@ int searchFiles (juce::Array<juce::File>& results,
     return found;
 }
 
+bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::String& name, juce::File& firstHit)
+{
+    juce::Array<juce::File> hits;
+
+    if (searchFiles (hits, whatToLookFor, folder, true, name) == 0)
+        return false;
+
+    firstHit = hits.getFirst();
+    return true;
+}
+
 bool isVst3Bundle (const juce::File& file)
 {
     return file.isDirectory()

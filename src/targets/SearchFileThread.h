@@ -54,5 +54,10 @@ int searchFiles (juce::Array<juce::File>& results,
                  bool recursive,
                  const juce::String& patterns);
 
+/** Searches the tree below `folder` for entries named `name` (files or
+    folders as `whatToLookFor` says) and sets `firstHit` to the first one;
+    false when there is none. */
+bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::String& name, juce::File& firstHit);
+
 /** An existing folder holding Contents/x86_64-win/<its own name> as a file. */
 bool isVst3Bundle (const juce::File& file);
