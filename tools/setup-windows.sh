@@ -52,6 +52,40 @@ SETUP_NAME=setup-windows
 # shellcheck source=tools/apt-pinned.sh
 source "$ROOT/tools/apt-pinned.sh"
 
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  apt_updated=0
+fi
+
+# Debian's image ships binary package lists only; the source packages come
+# from the same mirrors, signed by the same key.
+SRC_LIST=/etc/apt/sources.list.d/kestrune-deb-src.sources
+if [[ ! -f $SRC_LIST ]]; then
+  $SUDO tee "$SRC_LIST" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  apt_updated=0
+fi
+
+apt_install "${PACKAGES[@]}"
+
+# ---- static libpng and libjpeg-turbo for MinGW -----------------------------
+
+SRC_DIR=$ROOT/.deps/mingw-src
+mkdir -p "$SRC_DIR"
+
+# fetch_source <source package> <version>: downloads and unpacks it into
+# $SRC_DIR, printing the unpacked folder.
 fetch_source() {
   local pkg=$1 version=$2 upstream dir f
   upstream=${version#*:}; upstream=${upstream%-*}
