@@ -38,7 +38,7 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 # A real installer rebuilt from another product archive, as a vendor does.
-kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip")
+kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip" UNCHECKED)
 
 file(GLOB KESTRUNE_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*Tests.cpp")
 file(GLOB KESTRUNE_TEST_SUPPORT CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
@@ -52,6 +52,17 @@ target_compile_definitions(kestrune_tests PRIVATE
     KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
 kestrune_embed_payload(kestrune_tests "${KESTRUNE_DEMO_ARCHIVE}")
 add_dependencies(kestrune_tests kestrune_test_archives kestrune_autopilot kestrune_missing_name_and_logo)
+
+# The vendor's archive check: archives from real ZIP tools, and a build that
+# must stop at a broken product archive (a fresh tree, checked before
+# anything is compiled).
+add_test(NAME archive_check_real_tools
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/archive-check/real_tools.sh" $<TARGET_FILE:kestrune_check_archive> "${KESTRUNE_DEMO_ARCHIVE}")
+add_test(NAME archive_check_stops_the_build
+    COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${CMAKE_BINARY_DIR}/refused-build
+            -DCHECKER=$<TARGET_FILE:kestrune_check_archive> -DARCHIVE=${KESTRUNE_TEST_ARCHIVES}/check-links.zip
+            -P "${PROJECT_SOURCE_DIR}/tests/archive-check/refused_build.cmake")
+set_tests_properties(archive_check_stops_the_build PROPERTIES TIMEOUT 300)
 
 add_executable(kestrune_quit_loop_test "${PROJECT_SOURCE_DIR}/tests/QuitLoopTest.cpp")
 target_link_libraries(kestrune_quit_loop_test PRIVATE kestrune_juce)

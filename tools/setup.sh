@@ -24,6 +24,7 @@ LINUX_PACKAGES=(
   xvfb=2:21.1.7-3+deb12u13 xauth=1:1.1.2-1 x11-utils=7.7+5 xdotool=1:3.20160805.1-5
   imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6
   clang-format=1:14.0-55.7~deb12u1
+  libarchive-tools=3.6.2-1+deb12u5 p7zip-full=16.02+really26.02+dfsg-0+deb12u1
 )
 
 SETUP_NAME=setup

@@ -12,7 +12,7 @@ tools/setup.sh --windows
 tools/setup-windows.sh --x86_64
 
 echo "== formatting"
-clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
+clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
 
 echo "== Linux build"
 [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DKESTRUNE_WERROR=ON
@@ -35,12 +35,15 @@ echo "== Linux tests"
 
 if [[ -x tests/wine/run-wine-tests.sh ]]; then
   echo "== Windows build"
-  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+  # The cross builds check their archives with the Linux build's checker
+  # instead of building one of their own.
+  checker="-DKESTRUNE_ARCHIVE_CHECKER=$PWD/build/kestrune-check-archive"
+  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "$checker"
   cmake --build build-win -j "$jobs"
   # Only what the Wine tests run: the stand-in for the shipped program, the
   # autopilot and the file holder.
   echo "== Windows x86-64 stand-in build"
-  [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DKESTRUNE_WERROR=ON
+  [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DKESTRUNE_WERROR=ON "$checker"
   cmake --build build-win64 -j "$jobs" --target Kestrune kestrune_autopilot kestrune_hold_file
   echo "== Windows tests under Wine"
   tests/wine/run-wine-tests.sh build-win build-win64

@@ -101,6 +101,18 @@ def archives():
     yield "bundle-missing-folder", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/NoFolder/file.bin", b"x"),
     ]) + meta()
+    # Archives that the vendor's check refuses (besides the broken ones above).
+    yield "check-name-line-end", plugins() + aax() + meta(productName_txt=P + "\n")
+    yield "check-32bit-folder-only", plugins(with32=False) + [kzip.file("VST 32bit/readme.txt", "x")] + aax() + meta()
+    yield "check-library-prefix-only", plugins() + aax() + meta() + [kzip.file("ContentLibrary.txt", "x")]
+    yield "check-letter-case", [kzip.file(f"vst 64bit/{P}.dll", b"x")] + [
+        e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
+    yield "check-empty-bundle", plugins() + [kzip.folder(f"AAX/{P}.aaxplugin/")] + meta()
+    yield "check-links", plugins() + aax(files=[
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/absolute.dll", "/usr/lib/x.dll"),
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/x64/up.dll", "../../../Other/x.dll"),
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/x64/inside.dll", f"../Win32/{P}.aaxplugin"),
+    ]) + meta() + [kzip.symlink("Readme.txt", "metaData/license.txt")]
 
 
 def main():

@@ -1,0 +1,73 @@
+# The vendor's check of a product archive (tools/archive-check): the build
+# runs it on every archive it embeds and stops on a broken one, so that the
+# vendor finds out rather than a customer. -DKESTRUNE_CHECK_ARCHIVE=OFF
+# embeds an archive unchecked.
+#
+# The check needs only juce_core. Cross builds run a host build of it: the one
+# named by KESTRUNE_ARCHIVE_CHECKER, or else one built in <build>/host-tools.
+# Native builds run their own unless KESTRUNE_ARCHIVE_CHECKER names another.
+
+option(KESTRUNE_CHECK_ARCHIVE "Check product archives before embedding them" ON)
+set(KESTRUNE_ARCHIVE_CHECKER "" CACHE FILEPATH "A host build of kestrune-check-archive, for cross builds")
+
+set(_checker_main "${PROJECT_SOURCE_DIR}/tools/archive-check/CheckArchiveMain.cpp")
+
+if(KESTRUNE_HOST_TOOLS_ONLY)
+    add_executable(kestrune_check_archive "${_checker_main}"
+        "${PROJECT_SOURCE_DIR}/src/payload/ProductArchiveCheck.cpp"
+        "${PROJECT_SOURCE_DIR}/src/payload/PayloadArchive.cpp"
+        "${PROJECT_SOURCE_DIR}/src/engine/EntryPath.cpp")
+    target_include_directories(kestrune_check_archive PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    target_compile_definitions(kestrune_check_archive PRIVATE
+        JUCE_MODULE_AVAILABLE_juce_core=1 JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1 NDEBUG=1)
+    target_link_libraries(kestrune_check_archive PRIVATE juce::juce_core PkgConfig::KESTRUNE_IMAGE_LIBS
+        juce::juce_recommended_config_flags kestrune_warnings)
+elseif(NOT CMAKE_CROSSCOMPILING)
+    add_executable(kestrune_check_archive "${_checker_main}")
+    target_link_libraries(kestrune_check_archive PRIVATE kestrune_core kestrune_warnings)
+endif()
+
+if(TARGET kestrune_check_archive)
+    set_target_properties(kestrune_check_archive PROPERTIES OUTPUT_NAME kestrune-check-archive)
+endif()
+
+if(KESTRUNE_ARCHIVE_CHECKER)
+    set(_kestrune_checker "${KESTRUNE_ARCHIVE_CHECKER}")
+    set(_kestrune_checker_target "")
+elseif(TARGET kestrune_check_archive)
+    set(_kestrune_checker "$<TARGET_FILE:kestrune_check_archive>")
+    set(_kestrune_checker_target kestrune_check_archive)
+elseif(KESTRUNE_CHECK_ARCHIVE)
+    include(ExternalProject)
+    set(_host_tools "${CMAKE_BINARY_DIR}/host-tools")
+    ExternalProject_Add(kestrune_host_tools
+        SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+        BINARY_DIR "${_host_tools}"
+        CMAKE_ARGS -DKESTRUNE_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+        BUILD_COMMAND "${CMAKE_COMMAND}" --build "${_host_tools}" --target kestrune_check_archive
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        BUILD_BYPRODUCTS "${_host_tools}/kestrune-check-archive")
+    set(_kestrune_checker "${_host_tools}/kestrune-check-archive")
+    set(_kestrune_checker_target kestrune_host_tools)
+endif()
+
+# kestrune_check_archive_before(<target> <archive>): <target> is built only
+# once <archive> passed the check.
+function(kestrune_check_archive_before target archive)
+    if(NOT KESTRUNE_CHECK_ARCHIVE)
+        return()
+    endif()
+    get_filename_component(archive "${archive}" ABSOLUTE)
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_archive.checked")
+    add_custom_command(
+        OUTPUT "${stamp}"
+        COMMAND "${_kestrune_checker}" "${archive}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS "${archive}" ${_kestrune_checker_target}
+        COMMENT "Checking the product archive ${archive}"
+        VERBATIM)
+    add_custom_target(${target}_archive_check DEPENDS "${stamp}")
+    add_dependencies(${target} ${target}_archive_check)
+endfunction()

@@ -1,0 +1,377 @@
+#include "payload/ProductArchiveCheck.h"
+
+#include "engine/EntryPath.h"
+#include "payload/PayloadArchive.h"
+
+#include <set>
+
+namespace payload
+{
+namespace
+{
+bool isFolderName (const juce::String& name)
+{
+    return name.endsWithChar ('/') || name.endsWithChar ('\\');
+}
+
+juce::String withoutTrailingSeparator (const juce::String& name)
+{
+    return isFolderName (name) ? name.dropLastCharacters (1) : name;
+}
+
+/** Line ends and other control characters written so that they show. */
+juce::String visible (const juce::String& text)
+{
+    juce::String out;
+
+    for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
+    {
+        const auto c = *t;
+
+        if (c == '\n')
+            out << "\\n";
+        else if (c == '\r')
+            out << "\\r";
+        else if (c < 32)
+            out << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            out << juce::String::charToString (c);
+    }
+
+    return out;
+}
+
+bool isUsableInFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.endsWithChar (' ') || name.endsWithChar ('.'))
+        return false;
+
+    for (auto t = name.getCharPointer(); ! t.isEmpty(); ++t)
+        if (*t < 32 || juce::String ("<>:\"/\\|?*").containsChar (*t))
+            return false;
+
+    return true;
+}
+
+bool isAbsoluteLinkText (const juce::String& text)
+{
+    return text.startsWithChar ('/') || text.startsWithChar ('\\') || (text.length() >= 2 && text[1] == ':');
+}
+
+/** Does `linkText`, read from the folder `folder` of a bundle, stay inside it? */
+bool staysInsideBundle (const juce::String& folder, const juce::String& linkText)
+{
+    juce::StringArray parts;
+    parts.addTokens (folder, "/", {});
+    parts.removeEmptyStrings();
+
+    juce::StringArray steps;
+    steps.addTokens (linkText, "/\\", {});
+
+    for (const auto& step : steps)
+    {
+        if (step.isEmpty() || step == ".")
+            continue;
+
+        if (step == "..")
+        {
+            if (parts.isEmpty())
+                return false;
+
+            parts.remove (parts.size() - 1);
+        }
+        else
+        {
+            parts.add (step);
+        }
+    }
+
+    return true;
+}
+
+const char* const leavesFolder = "leaves its folder (an absolute path, a drive letter or a \"..\" part); the installer refuses it";
+
+class Checker
+{
+public:
+    Checker (const juce::MemoryBlock& archive, const juce::String& archiveNameToUse)
+        : data (archive), archiveName (archiveNameToUse)
+    {
+        zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, false), true);
+        crcs = readRecordedCrcs (data.getData(), data.getSize());
+    }
+
+    std::vector<ArchiveProblem> run()
+    {
+        if (zip->getNumEntries() == 0)
+        {
+            add (archiveName, "not a ZIP archive, or an archive without entries");
+            return problems;
+        }
+
+        if (crcs.size() != (size_t) zip->getNumEntries())
+            add (archiveName, "the archive's central directory cannot be read whole");
+
+        checkEntries();
+        const auto productName = checkMetadata();
+
+        if (isUsableInFileName (productName))
+            checkTargets (productName);
+
+        return problems;
+    }
+
+private:
+    void add (const juce::String& entry, const juce::String& problem)
+    {
+        problems.push_back ({ entry, problem });
+    }
+
+    void checkEntries()
+    {
+        juce::MemoryBlock block;
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+        {
+            const auto* entry = zip->getEntry (i);
+            const auto& name = entry->filename;
+
+            if (! isSafeEntryPath (withoutTrailingSeparator (name)))
+                add (name, leavesFolder);
+
+            const auto first = findEntry (*zip, name);
+
+            if (first != i)
+                add (name, "has the name of an earlier entry, \"" + zip->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
+
+            if (isFolderName (name) || (size_t) i >= crcs.size())
+                continue;
+
+            if (readWholeEntry (*zip, i, crcs[(size_t) i], block).failed())
+                add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
+        }
+    }
+
+    juce::String checkMetadata()
+    {
+        struct Item
+        {
+            const char* name;
+            int returnCode;
+        };
+
+        const Item required[] = { { "metaData/productName.txt", 2000 },
+                                  { "metaData/productNameAdd.txt", 2001 },
+                                  { "metaData/version.txt", 2002 },
+                                  { "metaData/license.txt", 2003 },
+                                  { "metaData/logo.svg", 2004 } };
+
+        for (const auto& item : required)
+            if (readText (*zip, item.name).isEmpty())
+                add (item.name, "is missing or empty; the installer stops with return code " + juce::String (item.returnCode));
+
+        const auto productName = readText (*zip, "metaData/productName.txt");
+
+        if (productName.isNotEmpty() && ! isUsableInFileName (productName))
+            add ("metaData/productName.txt", "the product name \"" + visible (productName) + "\" cannot be part of a file name (it names every plug-in file; "
+                                                                                             "the text is used exactly as stored, line ends included)");
+
+        checkLogo();
+        return productName;
+    }
+
+    void checkLogo()
+    {
+        const auto stream = openEntry (*zip, "metaData/logo.svg");
+
+        if (stream == nullptr)
+            return;
+
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes);
+
+        if (bytes.isEmpty())
+            return;
+
+        // The installer also takes PNG, JPEG and GIF data under that name.
+        const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+        const auto n = bytes.getSize();
+        const auto isPng = n > 8 && std::memcmp (b, "\x89PNG\r\n\x1a\n", 8) == 0;
+        const auto isJpeg = n > 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+        const auto isGif = n > 6 && std::memcmp (b, "GIF8", 4) == 0;
+
+        if (isPng || isJpeg || isGif)
+            return;
+
+        const auto xml = juce::XmlDocument::parse (bytes.toString());
+
+        if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg"))
+            add ("metaData/logo.svg", "does not decode as an SVG picture; the installer shows the product's name instead");
+    }
+
+    void checkSingleFile (const juce::String& path, const juce::String& why)
+    {
+        checkedPaths.insert (path);
+
+        if (containsExactly (*zip, path))
+        {
+            if (zip->getEntry (zip->getIndexOfFileName (path, false))->isSymbolicLink)
+                add (path, "is a symbolic link; the installer would write the link's text as the plug-in");
+
+            return;
+        }
+
+        juce::String problem ("is missing: " + why + "; the installer stops with return code 3000");
+        const auto other = findEntry (*zip, path);
+
+        if (other >= 0)
+            problem << " (\"" << zip->getEntry (other)->filename << "\" differs in letter case)";
+
+        add (path, problem);
+    }
+
+    bool checkBundlePresent (const juce::String& prefix, const juce::String& why)
+    {
+        if (! contains (*zip, prefix))
+        {
+            add (prefix, "is missing: " + why + "; the installer stops with return code 3000");
+            return false;
+        }
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+        {
+            const auto& name = zip->getEntry (i)->filename;
+
+            if (name.startsWith (prefix) && ! isFolderName (name))
+                return true;
+        }
+
+        add (prefix, "holds no files; the installer would create an empty folder");
+        return true;
+    }
+
+    void checkTargets (const juce::String& p)
+    {
+        checkSingleFile ("VST 64bit/" + p + ".dll", "the VST 64bit row is always offered");
+        checkSingleFile ("VST3 64bit/" + p + ".vst3", "the VST3 64bit row is always offered");
+
+        if (contains (*zip, "VST 32bit"))
+            checkSingleFile ("VST 32bit/" + p + ".dll", "entries starting with \"VST 32bit\" make the installer offer the VST 32bit row");
+
+        if (contains (*zip, "VST3 32bit"))
+            checkSingleFile ("VST3 32bit/" + p + ".vst3", "entries starting with \"VST3 32bit\" make the installer offer the VST3 32bit row");
+
+        juce::StringArray bundles;
+        const auto aax = "AAX/" + p + ".aaxplugin/";
+
+        if (checkBundlePresent (aax, "the AAX row is always offered"))
+            bundles.add (aax);
+
+        if (contains (*zip, "ContentLibrary")
+            && checkBundlePresent ("ContentLibrary/", "entries starting with \"ContentLibrary\" make the installer offer the content library row"))
+            bundles.add ("ContentLibrary/");
+
+        for (const auto& prefix : bundles)
+            checkBundle (prefix);
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+        {
+            const auto* entry = zip->getEntry (i);
+
+            if (entry->isSymbolicLink && checkedPaths.count (entry->filename) == 0)
+                add (entry->filename, "is a symbolic link outside a bundle; only the AAX bundle and the content library may hold links");
+        }
+    }
+
+    /** Replays the bundle's extraction: a file can only be written into a
+        folder that an earlier entry created, and never through a link. */
+    void checkBundle (const juce::String& prefix)
+    {
+        std::set<juce::String> folders, links;
+        juce::MemoryBlock block;
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+        {
+            const auto* entry = zip->getEntry (i);
+            const auto& name = entry->filename;
+
+            if (! name.startsWith (prefix))
+                continue;
+
+            checkedPaths.insert (name);
+            auto rel = name.substring (prefix.length());
+            const auto isFolder = isFolderName (rel);
+            rel = withoutTrailingSeparator (rel);
+
+            if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
+                rel = rel.substring (1);
+
+            rel = rel.replaceCharacter ('\\', '/');
+
+            if (rel.isEmpty())
+                continue;
+
+            // Below the bundle's folder the name may leave it even where the
+            // whole name did not ("//" or a drive letter after the prefix).
+            if (! isSafeEntryPath (rel))
+            {
+                if (isSafeEntryPath (withoutTrailingSeparator (name)))
+                    add (name, leavesFolder);
+
+                continue;
+            }
+
+            const auto parent = rel.containsChar ('/') ? rel.upToLastOccurrenceOf ("/", false, false) : juce::String();
+            juce::String throughLink;
+
+            for (auto a = parent; a.isNotEmpty(); a = a.containsChar ('/') ? a.upToLastOccurrenceOf ("/", false, false) : juce::String())
+                if (links.count (a) > 0)
+                    throughLink = a;
+
+            if (throughLink.isNotEmpty())
+            {
+                add (name, "lies inside the symbolic link \"" + prefix + throughLink + "\"; the installer writes nothing through links");
+                continue;
+            }
+
+            if (isFolder)
+            {
+                for (auto a = rel; a.isNotEmpty(); a = a.containsChar ('/') ? a.upToLastOccurrenceOf ("/", false, false) : juce::String())
+                    folders.insert (a);
+
+                continue;
+            }
+
+            if (parent.isNotEmpty() && folders.count (parent) == 0)
+                add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
+                                                                                         "only the folders that the archive lists, so it cannot write this file");
+
+            if (! entry->isSymbolicLink || (size_t) i >= crcs.size() || readWholeEntry (*zip, i, crcs[(size_t) i], block).failed())
+                continue;
+
+            const auto target = block.toString();
+            links.insert (rel);
+
+            if (target.isEmpty())
+                add (name, "is a symbolic link without a target");
+            else if (isAbsoluteLinkText (target))
+                add (name, "is a symbolic link to the absolute path \"" + visible (target) + "\"; links in a bundle must be relative");
+            else if (! staysInsideBundle (parent, target))
+                add (name, "is a symbolic link to \"" + visible (target) + "\", outside its bundle \"" + prefix + "\"");
+        }
+    }
+
+    const juce::MemoryBlock& data;
+    juce::String archiveName;
+    std::unique_ptr<juce::ZipFile> zip;
+    std::vector<juce::uint32> crcs;
+    std::vector<ArchiveProblem> problems;
+    std::set<juce::String> checkedPaths; // plug-in files and bundle entries, judged where they are used
+};
+} // namespace
+
+std::vector<ArchiveProblem> checkProductArchive (const juce::MemoryBlock& archive, const juce::String& archiveName)
+{
+    return Checker (archive, archiveName).run();
+}
+} // namespace payload

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace payload
+{
+/** One thing wrong with a product archive: the entry it concerns (the
+    archive's own name stands for the archive as a whole) and what is wrong. */
+struct ArchiveProblem
+{
+    juce::String entry;
+    juce::String problem;
+};
+
+/** Everything in a product archive that would make an installer built from
+    it stop, install a broken product or write where it must not, judged as
+    the installer reads the archive. Run by the build before the archive is
+    embedded, so that a vendor sees it rather than a customer. Needs only
+    juce_core, so the check also runs where the GUI cannot be built.
+*/
+std::vector<ArchiveProblem> checkProductArchive (const juce::MemoryBlock& archive, const juce::String& archiveName);
+} // namespace payload

@@ -1,0 +1,71 @@
+#include "payload/ProductArchiveCheck.h"
+#include "support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+/** "<entry>: <problem>" for each problem, the problem cut to `words` words so
+    that a case names what is wrong without restating the whole text. */
+juce::StringArray check (const juce::String& archive, int words = 3)
+{
+    juce::StringArray lines;
+
+    for (const auto& p : payload::checkProductArchive (loadArchive (archive), archive + ".zip"))
+    {
+        juce::StringArray w;
+        w.addTokens (p.problem, " ", "\"");
+        w.removeRange (words, w.size());
+        lines.add (p.entry + ": " + w.joinIntoString (" "));
+    }
+
+    return lines;
+}
+} // namespace
+
+TEST (ArchiveCheck, ArchivesTheInstallerTakesWholeAreFine)
+{
+    for (auto* name : { "complete", "three-rows", "links" })
+        EXPECT_EQ (check (name), juce::StringArray()) << name;
+}
+
+TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
+{
+    const auto b = juce::String ("AAX/Lumetra.aaxplugin/");
+    const std::vector<std::pair<const char*, juce::StringArray>> cases = {
+        { "not-a-zip", { "not-a-zip.zip: not a ZIP" } },
+        { "missing-name-and-logo", { "metaData/productName.txt: is missing or", "metaData/logo.svg: is missing or" } },
+        { "missing-productNameAdd", { "metaData/productNameAdd.txt: is missing or" } },
+        { "undecodable-logo", { "metaData/logo.svg: does not decode" } },
+        { "check-name-line-end", { "metaData/productName.txt: the product name" } },
+        { "missing-vst64", { "VST 64bit/Lumetra.dll: is missing: the" } },
+        { "check-letter-case", { "VST 64bit/Lumetra.dll: is missing: the" } },
+        { "check-32bit-folder-only", { "VST 32bit/Lumetra.dll: is missing: entries" } },
+        { "check-library-prefix-only", { "ContentLibrary/: is missing: entries" } },
+        { "check-empty-bundle", { b + ": holds no files;" } },
+        { "six-rows", { "ContentLibrary/Presets/a.tesk3: comes before any", "ContentLibrary/Presets/b.tesk3: comes before any" } },
+        { "bundle-missing-folder", { b + "NoFolder/file.bin: comes before any" } },
+        { "damaged", { b + "Contents/bad-crc.bin: is damaged: its" } },
+        { "damaged-vst3", { "VST3 64bit/Lumetra.vst3: is damaged: its" } },
+        { "lookups", { "METADATA/VERSION.TXT: has the name", "metaData/productName.txt: is missing or", "metaData/productNameAdd.txt: is missing or", "metaData/license.txt: is missing or", "metaData/logo.svg: is missing or" } },
+        { "hostile-dotdot", { b + "../escaped.txt: leaves its folder" } },
+        { "hostile-dotdot-backslash", { b + "..\\escaped.txt: leaves its folder" } },
+        { "hostile-absolute", { b + "//tmp/kestrune-escaped.txt: leaves its folder" } },
+        { "hostile-drive", { b + "C:/escaped.txt: leaves its folder" } },
+        { "hostile-nested-dotdot", { b + "Contents/../../escaped.txt: leaves its folder" } },
+        { "hostile-link", { b + "Contents/out: is a symbolic", b + "Contents/out/escaped.txt: lies inside the" } },
+        { "check-links", { b + "Contents/absolute.dll: is a symbolic", b + "Contents/x64/up.dll: is a symbolic", "Readme.txt: is a symbolic" } },
+    };
+
+    for (const auto& [archive, expected] : cases)
+        EXPECT_EQ (check (archive, 3).joinIntoString ("\n"), expected.joinIntoString ("\n")) << archive;
+}
+
+TEST (ArchiveCheck, LinkProblemsSayWhereTheLinkPoints)
+{
+    const auto lines = check ("check-links", 100);
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_TRUE (lines[0].contains ("absolute path \"/usr/lib/x.dll\"")) << lines[0];
+    EXPECT_TRUE (lines[1].contains ("\"../../../Other/x.dll\", outside its bundle")) << lines[1];
+    EXPECT_TRUE (check ("check-letter-case", 100)[0].contains ("\"vst 64bit/Lumetra.dll\" differs in letter case"));
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The vendor's archive check on product archives made by real ZIP tools from
+# the demo product's files: Info-ZIP zip with and without folder entries and
+# with stored links, Python's zipfile, bsdtar and 7-Zip.
+# Usage: real_tools.sh <kestrune-check-archive> <demo product archive>
+set -uo pipefail
+checker=$1
+demo=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+mkdir "$work/tree"
+unzip -q "$demo" -d "$work/tree"
+bundle="AAX/Lumetra.aaxplugin"
+
+# expect <archive> <exit code> [text the output must hold]
+expect() {
+  local out rc
+  out=$("$checker" "$work/$1" 2>&1)
+  rc=$?
+  if [[ $rc -ne $2 || ( -n "${3:-}" && "$out" != *"$3"* ) ]]; then
+    echo "FAIL $1: exit $rc, expected $2${3:+ with \"$3\"}"
+    echo "$out" | sed 's/^/    /'
+    failures=$((failures + 1))
+  else
+    echo "ok   $1: $(echo "$out" | tail -1)"
+  fi
+}
+
+make_all() { # <suffix> : one archive per tool from the tree as it is now
+  (cd "$work/tree" && zip -qry "../infozip$1.zip" .)
+  (cd "$work/tree" && bsdtar --format zip -cf "../bsdtar$1.zip" -- *)
+  (cd "$work/tree" && 7z a -tzip -snl -bd "../7zip$1.zip" . >/dev/null)
+}
+
+# Plain trees: every tool lists a folder before the files in it.
+make_all ""
+(cd "$work/tree" && zip -qrD ../infozip-no-folders.zip .)
+python3 -c 'import shutil, sys; shutil.make_archive(sys.argv[1], "zip", sys.argv[2])' "$work/python" "$work/tree"
+(cd "$work/tree" && bsdtar --format zip -cf ../bsdtar-dot.zip .)
+for a in infozip bsdtar 7zip python; do expect "$a.zip" 0 "fine"; done
+# Names that begin with "./" hide every entry from the installer's lookups.
+expect bsdtar-dot.zip 1 "metaData/productName.txt: is missing or empty"
+# Without folder entries the bundle's files have no folder to go into.
+expect infozip-no-folders.zip 1 "$bundle/Contents/x64/Lumetra.aaxplugin: comes before any entry of its folder"
+
+# A relative link inside the bundle is stored as a link and is fine.
+ln -s ../Win32/Lumetra.aaxplugin "$work/tree/$bundle/Contents/x64/alias.aaxplugin"
+make_all "-link-inside"
+for a in infozip bsdtar 7zip; do expect "$a-link-inside.zip" 0 "fine"; done
+
+# A link that leads out of the bundle is refused, whichever tool stored it.
+ln -s ../../../Readme.txt "$work/tree/$bundle/Contents/escape.txt"
+make_all "-link-outside"
+for a in infozip bsdtar 7zip; do
+  expect "$a-link-outside.zip" 1 "$bundle/Contents/escape.txt: is a symbolic link to \"../../../Readme.txt\", outside its bundle"
+done
+rm "$work/tree/$bundle/Contents/escape.txt"
+
+# A product name written with a line end, and a damaged byte in a plug-in.
+printf 'Lumetra\n' > "$work/tree/metaData/productName.txt"
+(cd "$work/tree" && zip -qr ../name-line-end.zip .)
+expect name-line-end.zip 1 'the product name "Lumetra\n" cannot be part of a file name'
+printf 'Lumetra' > "$work/tree/metaData/productName.txt"
+(cd "$work/tree" && zip -qr0 ../damaged.zip .)
+python3 - "$work/damaged.zip" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.index(b"Lumetra placeholder plug-in (VST 64bit)")
+data[at] ^= 0xFF
+open(sys.argv[1], "wb").write(data)
+PY
+expect damaged.zip 1 "VST 64bit/Lumetra.dll: is damaged"
+
+"$checker" "$work/absent.zip" >/dev/null 2>&1
+[[ $? -eq 2 ]] || { echo "FAIL absent archive: expected exit 2"; failures=$((failures + 1)); }
+
+[[ $failures -eq 0 ]] && echo "all archives judged as expected"
+exit $((failures > 0))

@@ -1,0 +1,40 @@
+// kestrune-check-archive <product.zip>: the vendor's check of a product
+// archive before it is embedded. One line per problem, "<entry>: <problem>";
+// exit 0 when the archive is fine, 1 when it has problems, 2 when it cannot
+// be read at all.
+
+#include "payload/ProductArchiveCheck.h"
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: kestrune-check-archive <product.zip>" << std::endl;
+        return 2;
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    juce::MemoryBlock archive;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (archive))
+    {
+        std::cerr << file.getFullPathName() << ": cannot be read" << std::endl;
+        return 2;
+    }
+
+    const auto problems = payload::checkProductArchive (archive, file.getFileName());
+
+    for (const auto& p : problems)
+        std::cout << p.entry << ": " << p.problem << "\n";
+
+    if (problems.empty())
+    {
+        std::cout << file.getFileName() << ": fine" << std::endl;
+        return 0;
+    }
+
+    std::cout << file.getFileName() << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems") << std::endl;
+    return 1;
+}
