@@ -18,14 +18,16 @@
 //     close                  the main window's close button
 //
 // Every message box is printed as "BOX <title>|<message>" (line breaks as
-// "\n"), every executed step as "STEP <step>", and at the end the full
-// return value as "SHUTDOWN <code>".
+// "\n"), every executed step as "STEP <step>", and at the end the time spent
+// in the 50 ms message-loop runs as "MESSAGE LOOP <ms>" (for the benchmarks)
+// and the full return value as "SHUTDOWN <code>".
 
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 #include "app/MainWindow.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
+#include "wizard/ProgressComponent.h"
 
 #include <cstdio>
 
@@ -214,6 +216,7 @@ public:
     {
         autopilot = nullptr;
         KestruneApplication::shutdown();
+        say ("MESSAGE LOOP " + juce::String ((double) getMessageLoopMicroseconds() / 1000.0, 1));
         // POSIX passes only the low 8 bits of the exit status on.
         say ("SHUTDOWN " + juce::String (getApplicationReturnValue()));
     }
