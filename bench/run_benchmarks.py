@@ -75,7 +75,7 @@ def bench_embed(build, archive, runs):
     cmake = cache_value(build, "CMAKE_COMMAND") or "cmake"
     configs = [("Linux x86-64", cache_value(build, "CMAKE_ASM_COMPILER") or "cc", "", "8", "OFF")]
     if shutil.which("i686-w64-mingw32-gcc"):
-        configs.append(("Windows i686 (shipped)", "i686-w64-mingw32-gcc", "_", "4", "ON"))
+        configs.append(("i686 Windows (shipped)", "i686-w64-mingw32-gcc", "_", "4", "ON"))
     work = tempfile.mkdtemp(prefix="kestrune-embed-bench.")
     try:
         for label, assembler, prefix, pointer, windows in configs:
@@ -107,7 +107,7 @@ def bench_embed(build, archive, runs):
             print(f"  assembler:      {spread(assembles)}")
             print(f"  together:       {spread(total)}")
             print(f"  cmake -E copy:  {spread(copies)}")
-            rows.append((f"embed step, {label} (script + assembler)", f"{median(total):.3f} s",
+            rows.append((f"embed + assemble, {label}", f"{median(total):.3f} s",
                          f"copy {median(copies):.3f} s", median(total) / median(copies)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -220,7 +220,7 @@ def bench_wine(build, win64, archive, runs):
             key, value = word.split("=", 1)
             env[key] = value
         drive = os.path.join(env["WINEPREFIX"], "drive_c")
-        subprocess.run(["wineserver", "-p"], env=env, check=True)  # one server for every run
+        subprocess.run(["wineserver", "-p"], env=env, stderr=subprocess.DEVNULL)  # one server for every run (or the one running)
         appdata = subprocess.run([WINE64, "cmd", "/c", "echo %APPDATA%"], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL, text=True).stdout.strip()
         settings = os.path.join(drive, *appdata.split("\\")[1:], "Orvane", "Kestrune", "Kestrune.settings")
@@ -335,10 +335,10 @@ def main():
             print(f"{name}: not measured: {e}")
 
     print(f"\n== Summary (the machine is shared: expect a wide spread)\nbefore: {before}\nafter:  {machine()}\n")
-    print(f"| {'figure':<42} | {'measured':>10} | {'floor or peer':>26} | {'ratio':>6} |")
-    print(f"| {'-' * 42} | {'-' * 9}: | {'-' * 25}: | {'-' * 5}: |")
+    print(f"| {'figure':<44} | {'measured':>10} | {'floor or peer':>26} | {'ratio':>6} |")
+    print(f"| {'-' * 44} | {'-' * 9}: | {'-' * 25}: | {'-' * 5}: |")
     for figure, measured, peer, ratio in rows:
-        print(f"| {figure:<42} | {measured:>10} | {peer:>26} | {'' if ratio is None else f'{ratio:.2f}':>6} |")
+        print(f"| {figure:<44} | {measured:>10} | {peer:>26} | {'' if ratio is None else f'{ratio:.2f}':>6} |")
     for note in notes:
         print(note)
     return 1 if failed else 0
