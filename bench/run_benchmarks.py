@@ -141,20 +141,20 @@ def bench_startup(build, runs):
     for exe, label in ((large, "25 MB archive"), (demo, "demo archive")):
         f = figures[exe]
         print(f"{label}: window shown after {spread([x[0] for x in f], 'ms')}, "
-              f"peak RSS median {median([x[1] for x in f]) / 1024:.1f} MB, "
-              f"at the window {median([x[2][0] for x in f]) / 1024:.1f} MB anonymous + "
-              f"{median([x[2][1] for x in f]) / 1024:.1f} MB file-backed")
+              f"peak RSS median {median([x[1] for x in f]) / 1024:.1f} MiB, "
+              f"at the window {median([x[2][0] for x in f]) / 1024:.1f} MiB anonymous + "
+              f"{median([x[2][1] for x in f]) / 1024:.1f} MiB file-backed")
     lw, dw = median([x[0] for x in figures[large]]), median([x[0] for x in figures[demo]])
     lm, dm = median([x[1] for x in figures[large]]), median([x[1] for x in figures[demo]])
     anon = median([x[2][0] for x in figures[large]]) - median([x[2][0] for x in figures[demo]])
     filed = median([x[2][1] for x in figures[large]]) - median([x[2][1] for x in figures[demo]])
     size_kb = ARCHIVE_SIZE / 1024
-    print(f"growth with the archive ({size_kb / 1024:.1f} MB): peak RSS +{(lm - dm) / 1024:.1f} MB = "
-          f"{(lm - dm) / size_kb:.2f} x the archive; anonymous +{anon / 1024:.1f} MB ({anon / size_kb:.2f} x, the joined "
-          f"copy), file-backed +{filed / 1024:.1f} MB ({filed / size_kb:.2f} x, the embedded parts as read)")
+    print(f"growth with the archive ({size_kb / 1024:.1f} MiB): peak RSS +{(lm - dm) / 1024:.1f} MiB = "
+          f"{(lm - dm) / size_kb:.2f} x the archive; anonymous +{anon / 1024:.1f} MiB ({anon / size_kb:.2f} x, the joined "
+          f"copy), file-backed +{filed / 1024:.1f} MiB ({filed / size_kb:.2f} x, the embedded parts as read)")
     rows.append(("start-up to window shown", f"{lw:.0f} ms", f"demo {dw:.0f} ms", lw / dw))
-    rows.append(("start-up peak memory (max RSS)", f"{lm / 1024:.1f} MB", f"demo {dm / 1024:.1f} MB", lm / dm))
-    rows.append(("  anonymous growth / archive size", f"{anon / 1024:.1f} MB", f"archive {size_kb / 1024:.1f} MB",
+    rows.append(("start-up peak memory (max RSS)", f"{lm / 1024:.1f} MiB", f"demo {dm / 1024:.1f} MiB", lm / dm))
+    rows.append(("  anonymous growth / archive size", f"{anon / 1024:.1f} MiB", f"archive {size_kb / 1024:.1f} MiB",
                  anon / size_kb))
 
 
@@ -174,8 +174,8 @@ def bench_engine(build, archive):
     rows.append(("writing every row, work", f"{float(write.group(1)):.3f} s", f"unzip {float(write.group(3)):.3f} s",
                  float(write.group(1)) / float(write.group(3))))
     rows.append(("  + 50 ms message-loop runs", f"{float(write.group(2)):.3f} s", "", None))
-    rows.append(("engine peak memory", f"{int(peak.group(1)) / 1024:.1f} MB",
-                 f"archive + largest {int(peak.group(2)) / 1024:.1f} MB", int(peak.group(1)) / int(peak.group(2))))
+    rows.append(("engine peak memory", f"{int(peak.group(1)) / 1024:.1f} MiB",
+                 f"archive + largest {int(peak.group(2)) / 1024:.1f} MiB", int(peak.group(1)) / int(peak.group(2))))
 
 
 def bench_search(build):
