@@ -192,7 +192,6 @@ def bench_search(build):
 
 # ---- 6. under Wine: Kestrune's install against an NSIS silent install -------
 
-KESTRUNE_START_ONLY = "click:I Agree;ready;quit"
 KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
                     "click:I Agree;ready;click:Install Now!")
 
@@ -239,21 +238,34 @@ def bench_wine(build, win64, archive, runs):
             os.makedirs(os.path.join(pf64, "Common Files", "Avid", "Audio", "Plug-Ins"))
             subprocess.run(["sync"])
 
-        def kestrune_start_only():
-            t, r = timed([WINE64, autopilot], env=dict(env, KESTRUNE_AUTOPILOT=KESTRUNE_START_ONLY), timeout=300)
-            loop = re.search(r"^MESSAGE LOOP ([\d.]+)", r.stdout.decode(errors="replace"), re.M)
-            if "STEP quit" not in r.stdout.decode(errors="replace") or not loop:
-                raise RuntimeError("Kestrune did not get to the rows")
-            return t, float(loop.group(1)) / 1000.0
-
         def kestrune():
-            t, r = timed([WINE64, autopilot], env=dict(env, KESTRUNE_AUTOPILOT=KESTRUNE_INSTALL), timeout=300)
-            out = r.stdout.decode(errors="replace").replace("\r", "")
-            loop = re.search(r"^MESSAGE LOOP ([\d.]+)", out, re.M)
+            # Each output line with the time it arrived; the autopilot prints
+            # the message-loop time before each step and box.
+            start = time.perf_counter()
+            proc = subprocess.Popen([WINE64, autopilot], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    env=dict(env, KESTRUNE_AUTOPILOT=KESTRUNE_INSTALL))
+            events, loop = {}, 0.0
+            for raw in proc.stdout:
+                line = raw.decode(errors="replace").rstrip("\r\n")
+                if line.startswith("MESSAGE LOOP "):
+                    loop = float(line[13:]) / 1000.0
+                    continue
+                for key, prefix in (("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
+                                    ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"),
+                                    ("end", "SHUTDOWN ")):
+                    if line.startswith(prefix):
+                        events[key] = (time.perf_counter() - start, loop)
+            proc.wait(timeout=300)
+            wall = time.perf_counter() - start
             installed = os.path.exists(os.path.join(pf64, "Common Files", "VST3", "Orvane", "Lumetra.vst3"))
-            if "BOX Installation has finished!|" not in out or not loop or not installed:
-                raise RuntimeError(f"Kestrune's install did not finish: {out[-600:]}")
-            return t, float(loop.group(1)) / 1000.0
+            if len(events) != 5 or not installed:
+                raise RuntimeError(f"Kestrune's install did not finish: saw {sorted(events)}")
+
+            def work(a, b):  # wall time between two events, message-loop runs apart
+                return (events[b][0] - events[a][0]) - (events[b][1] - events[a][1])
+
+            return {"wall": wall, "loop": events["end"][1], "ready": events["ready"][0],
+                    "plan": work("click", "confirm"), "write": work("confirm", "finished")}
 
         def nsis():
             t, r = timed([WINE64, nsis_exe, "/S", "/D=C:\\kestrune-bench-nsis"], env=env, timeout=300)
@@ -261,40 +273,37 @@ def bench_wine(build, win64, archive, runs):
                 raise RuntimeError(f"the NSIS install wrote nothing (exit {r.returncode})")
             return t
 
-        k_wall, k_loop, k_start, k_start_loop, n_wall = [], [], [], [], []
+        k, n_wall = [], []
         for run in range(runs + 1):
             fresh()
-            kt, kl = kestrune()
+            kestrune_run = kestrune()
             fresh()
             nt = nsis()
-            fresh()
-            st, sl = kestrune_start_only()
             if run:  # the first round warms Wine and the caches
-                k_wall.append(kt)
-                k_loop.append(kl)
+                k.append(kestrune_run)
                 n_wall.append(nt)
-                k_start.append(st)
-                k_start_loop.append(sl)
         fresh()
         for d in kestrune_dirs + [nsis_dir]:
             shutil.rmtree(d, ignore_errors=True)
-        k_work = [w - l for w, l in zip(k_wall, k_loop)]
-        k_install = [w - (s - sl) for w, s, sl in zip(k_work, k_start, k_start_loop)]
-        print(f"Kestrune, whole run (start, search, install, boxes, quit): {spread(k_wall)}")
-        print(f"  of which in 50 ms message-loop runs:                    {spread(k_loop)}")
+
+        def figure(key):
+            return [x[key] for x in k]
+
+        k_work = [x["wall"] - x["loop"] for x in k]
+        print(f"Kestrune, whole run (start, search, install, boxes, quit): {spread(figure('wall'))}")
+        print(f"  of which in 50 ms message-loop runs:                    {spread(figure('loop'))}")
         print(f"  without them:                                           {spread(k_work)}")
-        print(f"Kestrune started, search ended, quit (no install):        {spread(k_start)}")
-        print(f"  of which in 50 ms message-loop runs:                    {spread(k_start_loop)}")
-        print(f"install alone (both runs without loop runs, subtracted):  {spread(k_install)}")
-        print(f"NSIS silent install (/S /D=...):                          {spread(n_wall)}")
-        rows.append(("Wine: Kestrune install, whole run", f"{median(k_wall):.2f} s", f"NSIS /S {median(n_wall):.2f} s",
-                     median(k_wall) / median(n_wall)))
-        rows.append(("Wine: the same without 50 ms loop runs", f"{median(k_work):.2f} s",
-                     f"NSIS /S {median(n_wall):.2f} s", median(k_work) / median(n_wall)))
-        rows.append(("Wine: Kestrune start to rows and quit", f"{median(k_start):.2f} s", f"NSIS /S {median(n_wall):.2f} s",
-                     median(k_start) / median(n_wall)))
-        rows.append(("Wine: install alone (less start, loop runs)", f"{median(k_install):.2f} s",
-                     f"NSIS /S {median(n_wall):.2f} s", median(k_install) / median(n_wall)))
+        print(f"  launch to the rows ready (start-up search ended):       {spread(figure('ready'))}")
+        print(f"  plan: Install Now! to the confirmation, loop runs apart: {spread(figure('plan'))}")
+        print(f"  writing: confirmation to the finished box, loop apart:  {spread(figure('write'))}")
+        print(f"NSIS silent install (/S /D=...), launch to exit:          {spread(n_wall)}")
+        nm = median(n_wall)
+        for label, values in (("Wine: Kestrune whole run", figure("wall")),
+                              ("Wine: the same without 50 ms loop runs", k_work),
+                              ("Wine: Kestrune launch to rows ready", figure("ready")),
+                              ("Wine: plan + writing, loop runs apart", [x["plan"] + x["write"] for x in k]),
+                              ("Wine: writing alone, loop runs apart", figure("write"))):
+            rows.append((label, f"{median(values):.2f} s", f"NSIS /S {nm:.2f} s", median(values) / nm))
         rows.append(("Wine: installer size", f"{os.path.getsize(autopilot) / 1e6:.1f} MB",
                      f"NSIS {os.path.getsize(nsis_exe) / 1e6:.1f} MB", os.path.getsize(autopilot) / os.path.getsize(nsis_exe)))
     finally:
