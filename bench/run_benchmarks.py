@@ -148,14 +148,20 @@ def bench_startup(build, runs):
     lm, dm = median([x[1] for x in figures[large]]), median([x[1] for x in figures[demo]])
     anon = median([x[2][0] for x in figures[large]]) - median([x[2][0] for x in figures[demo]])
     filed = median([x[2][1] for x in figures[large]]) - median([x[2][1] for x in figures[demo]])
-    size_kb = ARCHIVE_SIZE / 1024
-    print(f"growth with the archive ({size_kb / 1024:.1f} MiB): peak RSS +{(lm - dm) / 1024:.1f} MiB = "
-          f"{(lm - dm) / size_kb:.2f} x the archive; anonymous +{anon / 1024:.1f} MiB ({anon / size_kb:.2f} x, the joined "
-          f"copy), file-backed +{filed / 1024:.1f} MiB ({filed / size_kb:.2f} x, the embedded parts as read)")
+    # Both programs join their archive: what may grow is the difference.
+    grown_kb = (ARCHIVE_SIZE - os.path.getsize(os.path.join(build, "demo", "Lumetra.zip"))) / 1024
+    print(f"archives: {ARCHIVE_SIZE / 1048576:.2f} MiB against the demo's "
+          f"{os.path.getsize(os.path.join(build, 'demo', 'Lumetra.zip')) / 1048576:.2f} MiB, "
+          f"{grown_kb / 1024:.2f} MiB more")
+    print(f"growth: peak RSS +{(lm - dm) / 1024:.1f} MiB = {(lm - dm) / grown_kb:.2f} x that; anonymous "
+          f"+{anon / 1024:.2f} MiB ({anon / grown_kb:.2f} x, the joined copy), file-backed +{filed / 1024:.2f} MiB "
+          f"({filed / grown_kb:.2f} x, the embedded parts as read)")
     rows.append(("start-up to window shown", f"{lw:.0f} ms", f"demo {dw:.0f} ms", lw / dw))
     rows.append(("start-up peak memory (max RSS)", f"{lm / 1024:.1f} MiB", f"demo {dm / 1024:.1f} MiB", lm / dm))
-    rows.append(("  anonymous growth / archive size", f"{anon / 1024:.1f} MiB", f"archive {size_kb / 1024:.1f} MiB",
-                 anon / size_kb))
+    rows.append(("  anonymous growth / archive growth", f"{anon / 1024:.1f} MiB", f"archives {grown_kb / 1024:.1f} MiB",
+                 anon / grown_kb))
+    rows.append(("  file-backed growth / archive growth", f"{filed / 1024:.1f} MiB", f"archives {grown_kb / 1024:.1f} MiB",
+                 filed / grown_kb))
 
 
 # ---- 3, 4. the engine, 5. the search ----------------------------------------
