@@ -36,7 +36,7 @@ def symlink(name, target):
     return Entry(name, target, symlink=True, deflate=False)
 
 
-def build(entries):
+def build(entries, comment=b""):
     out = bytearray()
     central = bytearray()
     for e in entries:
@@ -67,12 +67,13 @@ def build(entries):
     cd_offset = len(out)
     out += central
     out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries),
-                       len(central), cd_offset, 0)
+                       len(central), cd_offset, len(comment))
+    out += comment
     return bytes(out)
 
 
-def write(path, entries):
-    data = build(entries)
+def write(path, entries, comment=b""):
+    data = build(entries, comment)
     with open(path, "wb") as f:
         f.write(data)
     return data

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the Windows cross-build and its Wine tests need on Debian 12, pinned:
 # MinGW-w64 (posix threads), Wine 8 with its 32-bit half and the i386 GL/X
-# libraries, static zlib, and static MinGW builds of libpng and libjpeg-turbo
-# made from Debian's own source packages into .deps/mingw-i686.
+# libraries, static zlib, NSIS (the benchmarks' peer), and static MinGW
+# builds of libpng and libjpeg-turbo made from Debian's own source packages
+# into .deps/mingw-i686.
 # Called by tools/setup.sh --windows; safe to run again: it only installs or
 # builds what is missing. With --x86_64 it also builds the libraries for the
 # 64-bit build that cmake/toolchain-mingw-x86_64.cmake makes.
@@ -30,6 +31,9 @@ PACKAGES=(
   # Only for tests/wine: the DLL-search probe also built for x86-64, which
   # runs under Wine where 32-bit Linux programs cannot (ia32_emulation=off).
   g++-mingw-w64-x86-64-posix=12.2.0-14+deb12u1+25.2+b1 xdotool
+  # The peer of the Wine benchmark (bench/make_nsis_installer.py): NSIS
+  # builds Windows installers on Linux, with x86 and amd64 stubs.
+  nsis=3.08-3+deb12u1 nsis-common=3.08-3+deb12u1
   # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
   dpkg-dev cmake ninja-build python3 xvfb xauth imagemagick
 )

@@ -6,6 +6,15 @@ namespace payload
 {
 void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts)
 {
+    // One allocation of the final size: grown part by part, the block would
+    // be reallocated (and copied) about once per part.
+    auto total = destination.getDataSize();
+
+    for (const auto& part : parts)
+        total += part.size;
+
+    destination.preallocate (total);
+
     for (const auto& part : parts)
         destination.write (part.data, part.size);
 }

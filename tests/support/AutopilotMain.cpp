@@ -19,13 +19,16 @@
 //
 // Every message box is printed as "BOX <title>|<message>" (line breaks as
 // "\n"), every executed step as "STEP <step>", and at the end the full
-// return value as "SHUTDOWN <code>".
+// return value as "SHUTDOWN <code>". Before each of these lines, the time
+// spent so far in the 50 ms message-loop runs is printed as
+// "MESSAGE LOOP <ms>", so that benchmarks can take those runs apart.
 
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 #include "app/MainWindow.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
+#include "wizard/ProgressComponent.h"
 
 #include <cstdio>
 
@@ -35,6 +38,12 @@ void say (const juce::String& line)
 {
     std::printf ("%s\n", line.replace ("\r", "\\r").replace ("\n", "\\n").toRawUTF8());
     std::fflush (stdout);
+}
+
+void sayEvent (const juce::String& line)
+{
+    say ("MESSAGE LOOP " + juce::String ((double) getMessageLoopMicroseconds() / 1000.0, 1));
+    say (line);
 }
 
 MainContentComponent* findMainComponent()
@@ -93,7 +102,7 @@ private:
                 lastBoxOpenedAt = juce::Time::getMillisecondCounter();
                 lastBoxAnswered = false;
                 const auto title = alert->getName();
-                say ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
+                sayEvent ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
             }
 
             if (alert == lastBox.getComponent() && ! lastBoxAnswered)
@@ -162,7 +171,7 @@ private:
             return;
         }
 
-        say ("STEP " + step);
+        sayEvent ("STEP " + step);
         steps.remove (0);
     }
 
@@ -215,7 +224,7 @@ public:
         autopilot = nullptr;
         KestruneApplication::shutdown();
         // POSIX passes only the low 8 bits of the exit status on.
-        say ("SHUTDOWN " + juce::String (getApplicationReturnValue()));
+        sayEvent ("SHUTDOWN " + juce::String (getApplicationReturnValue()));
     }
 
 protected:
