@@ -250,14 +250,18 @@ TEST (Remove, MoreThan150FilesAreNeverDeleted)
         EXPECT_EQ (row->uninstallTarget(), c.removed) << c.files << c.extension;
         EXPECT_EQ (target.exists(), ! c.removed) << c.files << c.extension;
 
+        juce::String titles;
+        for (auto& b : answerer.seen)
+            titles << b.title << " | " << b.message << "\n";
+
         if (c.removed)
         {
-            EXPECT_TRUE (answerer.seen.empty());
+            EXPECT_TRUE (answerer.seen.empty()) << titles;
             EXPECT_TRUE (temp.folder.isDirectory()); // the chosen folder stays
         }
         else
         {
-            ASSERT_EQ (answerer.seen.size(), 1u);
+            ASSERT_EQ (answerer.seen.size(), 1u) << titles;
             EXPECT_EQ (answerer.seen[0].title, "Internal Error");
             EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: " + juce::String (c.errorNumber) + "\n" + target.getFullPathName());
             EXPECT_EQ (filesBelow (target).size(), c.files + 3);

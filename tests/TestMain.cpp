@@ -17,11 +17,17 @@ juce::JUCEApplicationBase* createNoApplication()
 int main (int argc, char** argv)
 {
     // Settings and the program-files folder live below the home folder:
-    // every run starts from an empty one.
+    // every run starts from an empty one. The temporary folder too, so that
+    // test processes that CTest runs side by side never share a folder.
     char home[] = "/tmp/kestrune-home-XXXXXX";
 
     if (::mkdtemp (home) != nullptr)
+    {
         ::setenv ("HOME", home, 1);
+        const auto temp = juce::File (home).getChildFile ("tmp");
+        temp.createDirectory();
+        ::setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+    }
 
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
     juce::ScopedJuceInitialiser_GUI gui;

@@ -74,9 +74,19 @@ void ModalAnswerer::timerCallback()
     if (alert == nullptr || ! alert->isShowing() || alert == lastAnswered.getComponent())
         return;
 
+    auto title = alert->getName();
+
+    // The search's window, which shows after a second on a busy machine, is
+    // no question: left alone unless a rule names it.
+    const auto isProgress = title.startsWith ("Search for previously installed ");
+    const auto named = std::any_of (rules.begin(), rules.end(), [&] (auto& r)
+                                    { return ! r.used && r.title == title; });
+
+    if (isProgress && ! named)
+        return;
+
     lastAnswered = alert; // a click is delivered asynchronously
 
-    auto title = alert->getName();
     auto message = alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false);
     seen.push_back ({ title, message });
 
