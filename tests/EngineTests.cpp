@@ -375,6 +375,25 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
     }
 }
 
+TEST (Install, NamesAndLinkTargetsThatAreNotUtf8AreReadAsWindows1252)
+{
+    // Taken as UTF-8, the byte 0xe8 swallowed the "/" after it: File::isAChildOf
+    // recursed until the stack overflowed. The link's target is decoded the
+    // same way, so that it names the folder extracted beside it.
+    Installer installer ("names-not-utf8");
+    TempFolder temp;
+    auto* row = installer.row ("AAX_64");
+    choose (row, temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+    const auto folder = bundle.getChildFile (juce::CharPointer_UTF8 ("caf\xc3\xa8"));
+
+    ModalAnswerer answerer;
+    ASSERT_TRUE (row->installTarget());
+    EXPECT_TRUE (answerer.seen.empty());
+    EXPECT_EQ ((folder / "x.bin").loadFileAsString(), "x");
+    EXPECT_EQ ((bundle / "link").getLinkedTarget(), folder);
+}
+
 TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)
 {
     Installer installer ("bundle-missing-folder");

@@ -91,7 +91,10 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
 
         if (entry->isSymbolicLink)
         {
-            const auto linkText = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+            // Decoded as entry names are, UTF-8 or else Windows-1252, so that
+            // it names what was extracted beside it; juce::String would take
+            // invalid UTF-8 unchecked, and its operations go astray on it.
+            const auto linkText = juce::String::createStringFromData (block.getData(), (int) block.getSize());
             const auto resolved = file.getParentDirectory().getChildFile (linkText);
 
             if (file.isSymbolicLink())
