@@ -106,6 +106,13 @@ def archives():
         kzip.file(b + b"caf\xe8/x.bin", b"x"),
         kzip.symlink(b + b"link", b"caf\xe8"),
     ]) + meta()
+    # Entries that record 4 GB over a few bytes: metadata text, the logo, a
+    # plug-in file (deflated and stored) and a file of the bundle.
+    huge = {"metaData/version.txt", "metaData/logo.svg", f"VST3 64bit/{P}.vst3", f"VST 64bit/{P}.dll",
+            f"AAX/{P}.aaxplugin/Contents/x64/{P}.aaxplugin"}
+    yield "huge-recorded-sizes", [
+        kzip.file(e.name, e.data, recorded_size=0xFFFFFFFF, deflate=not e.name.startswith("VST 64bit/"))
+        if e.name in huge else e for e in plugins() + aax() + meta()]
     yield "bundle-missing-folder", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/NoFolder/file.bin", b"x"),
     ]) + meta()
