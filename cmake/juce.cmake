@@ -53,6 +53,12 @@ foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
     juce_add_module("${JUCE_MODULES_DIR}/${_m}" ALIAS_NAMESPACE juce)
 endforeach()
 
+# The fuzz tree compiles only juce_core, itself, with the sanitizers (see
+# cmake/fuzz.cmake); the patched copy above is all it takes from here.
+if(KESTRUNE_FUZZ)
+    return()
+endif()
+
 # Debian's JUCE carries no zlib, libpng or libjpeg of its own: link the
 # system's (static MinGW builds for Windows, see cmake/windows.cmake).
 if(NOT WIN32)

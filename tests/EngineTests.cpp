@@ -6,7 +6,10 @@
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/ProgressComponent.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 using namespace testing_support;
 
@@ -37,6 +40,16 @@ juce::StringArray filesBelow (const juce::File& folder)
 
     names.sort (true);
     return names;
+}
+
+/** Leaves the process 1 GB of address space beyond what it has mapped: a
+    32-bit process has no more than a few GB in all. */
+void limitAddressSpace()
+{
+    const auto pages = juce::File ("/proc/self/statm").loadFileAsString().getLargeIntValue();
+    const auto bytes = (rlim_t) pages * (rlim_t)::sysconf (_SC_PAGESIZE) + ((rlim_t) 1 << 30);
+    const rlimit limit { bytes, bytes };
+    ::setrlimit (RLIMIT_AS, &limit);
 }
 
 void makeFiles (const juce::File& folder, int count, const juce::String& extension)
@@ -293,6 +306,31 @@ TEST (Remove, TheLibraryLosesOnlyItsPatternFilesAndTheFolderOnlyWhenEmpty)
     EXPECT_TRUE (installer.component->logView.getText().contains ("Delete Empty Folder " + library.getFullPathName() + "\n"));
 }
 
+TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
+{
+    // Each whole read of an entry allocated its recorded size up front: for
+    // an entry recording 4 GB over a few bytes, std::bad_alloc and the end of
+    // the 32-bit installer, at start-up (metadata, logo), in the plan or while
+    // writing. A child process with little address space stands in for it.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            limitAddressSpace();
+            Installer installer ("huge-recorded-sizes");
+            auto& c = *installer.component;
+            juce::MemoryBlock block;
+            const auto read = c.readPayloadEntry (payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), block);
+            const auto ok = c.version == "1.6.049" && c.logo != nullptr
+                            && installer.row ("VST_64")->getInstallSize() == 1000
+                            && installer.row ("VST3_64")->getInstallSize() == 1400
+                            && installer.row ("AAX_64")->getInstallSize() == 500 + 600 + 19 + 4
+                            && read.getErrorMessage() == "incomplete entry VST3 64bit/Lumetra.vst3";
+            std::_Exit (ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
+}
+
 TEST (Install, ABundleIsExtractedWholeMarkedReadOnlyAndRemovedAgain)
 {
     Installer installer ("links");
@@ -377,6 +415,25 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "bad-crc.bin").exists());
         EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
     }
+}
+
+TEST (Install, NamesAndLinkTargetsThatAreNotUtf8AreReadAsWindows1252)
+{
+    // Taken as UTF-8, the byte 0xe8 swallowed the "/" after it: File::isAChildOf
+    // recursed until the stack overflowed. The link's target is decoded the
+    // same way, so that it names the folder extracted beside it.
+    Installer installer ("names-not-utf8");
+    TempFolder temp;
+    auto* row = installer.row ("AAX_64");
+    choose (row, temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+    const auto folder = bundle.getChildFile (juce::CharPointer_UTF8 ("caf\xc3\xa8"));
+
+    ModalAnswerer answerer;
+    ASSERT_TRUE (row->installTarget());
+    EXPECT_TRUE (answerer.seen.empty());
+    EXPECT_EQ ((folder / "x.bin").loadFileAsString(), "x");
+    EXPECT_EQ ((bundle / "link").getLinkedTarget(), folder);
 }
 
 TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)

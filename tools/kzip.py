@@ -2,8 +2,9 @@
 
 The same entries always give the same bytes (fixed time stamp, fixed
 attributes, no extra fields). Besides ordinary files and folders it can write
-what a hostile or damaged archive holds: symbolic-link entries, any entry name,
-and entries whose recorded CRC-32 or size does not match their data.
+what a hostile or damaged archive holds: symbolic-link entries, any entry name
+(bytes for one that is not UTF-8), and entries whose recorded CRC-32 or size
+does not match their data.
 """
 import struct
 import zlib
@@ -29,7 +30,8 @@ def file(name, data, **kw):
 
 
 def folder(name):
-    return Entry(name if name.endswith("/") else name + "/", b"", folder=True)
+    slash = b"/" if isinstance(name, bytes) else "/"
+    return Entry(name if name.endswith(slash) else name + slash, b"", folder=True)
 
 
 def symlink(name, target):
@@ -40,7 +42,7 @@ def build(entries, comment=b""):
     out = bytearray()
     central = bytearray()
     for e in entries:
-        name = e.name.encode("utf-8")
+        name = e.name if isinstance(e.name, bytes) else e.name.encode("utf-8")
         crc = zlib.crc32(e.data) & 0xFFFFFFFF if e.crc is None else e.crc
         if e.deflate:
             c = zlib.compressobj(9, zlib.DEFLATED, -15)

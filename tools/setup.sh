@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing Kestrune needs on Debian 12, pinned.
-#   tools/setup.sh            Linux build and tests
+#   tools/setup.sh            Linux build and tests, and the fuzzer (clang 14)
 #   tools/setup.sh --windows  also Wine, MinGW and the Windows static libraries
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
@@ -25,6 +25,7 @@ LINUX_PACKAGES=(
   imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6
   clang-format=1:14.0-55.7~deb12u1
   libarchive-tools=3.6.2-1+deb12u5 p7zip-full=16.02+really26.02+dfsg-0+deb12u1
+  clang-14=1:14.0.6-12 libclang-rt-14-dev=1:14.0.6-12 llvm-14=1:14.0.6-12
 )
 
 SETUP_NAME=setup

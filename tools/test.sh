@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: formatting, the Linux build with its test
-# suites (under Xvfb when there is no display), and the Windows build under
-# Wine. Exits non-zero when anything fails.
+# suites (under Xvfb when there is no display), a minute of fuzzing the
+# archive handling, and the Windows build under Wine. Exits non-zero when
+# anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KESTRUNE_JOBS:-$(nproc)}
@@ -12,7 +13,7 @@ tools/setup.sh --windows
 tools/setup-windows.sh --x86_64
 
 echo "== formatting"
-clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
+clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp')
 
 echo "== Linux build"
 [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DKESTRUNE_WERROR=ON
@@ -32,6 +33,9 @@ fi
 
 echo "== Linux tests"
 (cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== fuzzing"
+tools/fuzz.sh 60
 
 if [[ -x tests/wine/run-wine-tests.sh ]]; then
   echo "== Windows build"

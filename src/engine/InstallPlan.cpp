@@ -77,6 +77,5 @@ juce::int64 MainContentComponent::PluginLocationInstaller::getInstallSize()
     if (stream == nullptr)
         return 0;
 
-    juce::MemoryBlock block;
-    return (juce::int64) stream->readIntoMemoryBlock (block);
+    return payload::readStream (*stream, nullptr);
 }

@@ -1,100 +1,11 @@
 // Writing a folder of the product archive to disk.
 
+#include "engine/ArchiveFolderExtraction.h"
 #include "engine/AskRetryIgnoreCancel.h"
-#include "engine/EntryPath.h"
-#include "engine/WholeFileWriter.h"
-#include "platform/Platform.h"
 #include "wizard/MainContentComponent.h"
-
-#include <set>
-
-namespace
-{
-/** Does writing `file` go through one of the links this extraction made? */
-bool passesThroughLink (const juce::File& file, const juce::File& destination, const std::set<juce::String>& links)
-{
-    for (auto f = file; f != destination && f.isAChildOf (destination); f = f.getParentDirectory())
-        if (links.count (f.getFullPathName()) > 0)
-            return true;
-
-    return false;
-}
-} // namespace
 
 juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination)
 {
-    std::set<juce::String> createdLinks;
-
-    for (int i = 0; i < payloadZip->getNumEntries(); ++i)
-    {
-        const auto* entry = payloadZip->getEntry (i);
-        const auto name = entry->filename;
-
-        if (! name.startsWith (prefix))
-            continue;
-
-        auto rel = name.substring (prefix.length());
-
-        if (rel.isEmpty())
-            continue;
-
-        const auto isFolder = rel.endsWithChar ('/') || rel.endsWithChar ('\\');
-
-        if (isFolder)
-            rel = rel.dropLastCharacters (1);
-
-        if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
-            rel = rel.substring (1);
-
-        // Refused, never written: an entry that would land outside the
-        // destination, or inside a link that this extraction created.
-        if (! isSafeEntryPath (rel))
-            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
-
-        const auto file = destination.getChildFile (rel.replaceCharacter ('\\', '/'));
-
-        if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
-            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
-
-        if (isFolder)
-        {
-            auto created = file.createDirectory();
-
-            if (created.failed())
-                return juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage());
-
-            continue;
-        }
-
-        juce::MemoryBlock block;
-
-        if (readPayloadEntry (payload::findEntry (*payloadZip, name), block).failed())
-        {
-            showInformation ("Internal Error", "Please contact support: Error Number: 553565732");
-            continue;
-        }
-
-        if (entry->isSymbolicLink)
-        {
-            const auto linkText = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
-            const auto resolved = file.getParentDirectory().getChildFile (linkText);
-
-            if (file.isSymbolicLink())
-                file.deleteFile();
-
-            auto made = file.exists() ? juce::Result::fail ("exists")
-                                      : platform::createSymbolicLink (file, resolved.getFullPathName(), resolved.isDirectory());
-
-            if (made.failed())
-                return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
-
-            createdLinks.insert (file.getFullPathName());
-            continue;
-        }
-
-        if (! writeWholeFile (file, block.getData(), block.getSize()))
-            return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
-    }
-
-    return juce::Result::ok();
+    return extractArchiveFolder (*payloadZip, payloadCrcs, prefix, destination, []
+                                 { showInformation ("Internal Error", "Please contact support: Error Number: 553565732"); });
 }

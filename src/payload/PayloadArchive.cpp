@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 namespace payload
 {
 void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts)
@@ -40,10 +42,40 @@ std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& zip, const juce::St
     return std::unique_ptr<juce::InputStream> (zip.createStreamForEntry (index));
 }
 
+juce::int64 readStream (juce::InputStream& source, juce::OutputStream* destination)
+{
+    auto limit = source.getTotalLength() - source.getPosition();
+
+    if (limit <= 0)
+        limit = std::numeric_limits<juce::int64>::max();
+
+    char buffer[16384];
+    juce::int64 total = 0;
+
+    while (total < limit)
+    {
+        auto n = source.read (buffer, (int) juce::jmin ((juce::int64) sizeof (buffer), limit - total));
+
+        if (n <= 0)
+            break;
+
+        if (destination != nullptr && ! destination->write (buffer, (size_t) n))
+            break;
+
+        total += n;
+    }
+
+    return total;
+}
+
 juce::String readText (juce::ZipFile& zip, const juce::String& name)
 {
     if (auto stream = openEntry (zip, name))
-        return stream->readEntireStreamAsString();
+    {
+        juce::MemoryOutputStream text;
+        readStream (*stream, &text);
+        return text.toString(); // decoded as readEntireStreamAsString does
+    }
 
     return {};
 }
@@ -79,10 +111,7 @@ juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
             continue;
 
         if (std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) })
-        {
-            juce::MemoryBlock block;
-            total += (juce::int64) stream->readIntoMemoryBlock (block);
-        }
+            total += readStream (*stream, nullptr);
     }
 
     return total;
@@ -141,14 +170,20 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
 
     // Straight into a block of the recorded size: one copy less than reading
     // through a growing stream, which shows with entries of many megabytes.
+    // At most 32 MB of it are allocated before the bytes arrive, and the
+    // block doubles as it fills: a damaged entry can record 4 GB over a few
+    // bytes of data, more than a 32-bit process can allocate.
     const auto expected = (size_t) juce::jmax ((juce::int64) 0, entry->uncompressedSize);
-    block.setSize (expected, false);
+    block.setSize (juce::jmin (expected, (size_t) 32 << 20), false);
     size_t bytesRead = 0;
 
     while (bytesRead < expected)
     {
+        if (bytesRead == block.getSize())
+            block.setSize (juce::jmin (expected, block.getSize() * 2), false);
+
         auto n = stream->read (static_cast<char*> (block.getData()) + bytesRead,
-                               (int) juce::jmin ((size_t) (1 << 30), expected - bytesRead));
+                               (int) juce::jmin ((size_t) (1 << 30), block.getSize() - bytesRead));
 
         if (n <= 0)
             break;

@@ -32,6 +32,13 @@ int findEntry (const juce::ZipFile& zip, const juce::String& name);
 /** A stream over that entry, owned by the caller; nullptr when absent. */
 std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& zip, const juce::String& name);
 
+/** Reads `source` to its end, or as far as its length says, through a small
+    buffer, writing the bytes to `destination` when there is one; returns how
+    many were read. JUCE's own ways of reading a whole stream allocate its
+    stated length up front, and an entry can state 4 GB over a few bytes of
+    data: more than a 32-bit process can allocate. */
+juce::int64 readStream (juce::InputStream& source, juce::OutputStream* destination);
+
 /** The entry as text (UTF-16 with either BOM, else UTF-8); empty when absent. */
 juce::String readText (juce::ZipFile& zip, const juce::String& name);
 

@@ -188,7 +188,10 @@ private:
             return;
 
         juce::MemoryBlock bytes;
-        stream->readIntoMemoryBlock (bytes);
+        {
+            juce::MemoryOutputStream out (bytes, false);
+            readStream (*stream, &out);
+        }
 
         if (bytes.isEmpty())
             return;

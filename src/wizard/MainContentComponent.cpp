@@ -119,7 +119,7 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     if (hadLogo)
     {
         juce::MemoryOutputStream bytes (256);
-        bytes.writeFromInputStream (*logoStream, -1);
+        payload::readStream (*logoStream, &bytes);
         logo = juce::Drawable::createFromImageData (bytes.getData(), bytes.getDataSize());
     }
 

@@ -98,6 +98,21 @@ def archives():
         kzip.file(f"AAX/{P}.aaxplugin/Shared/lib.dll", b"library"),
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/lib.dll", "../Shared/lib.dll"),
     ]) + meta()
+    # Names and a link target that are not UTF-8: 0xe8 is "è" in Windows-1252
+    # and, taken as UTF-8, starts a three-byte sequence that swallows the "/".
+    b = f"AAX/{P}.aaxplugin/".encode()
+    yield "names-not-utf8", plugins() + aax(files=[
+        kzip.folder(b + b"caf\xe8/"),
+        kzip.file(b + b"caf\xe8/x.bin", b"x"),
+        kzip.symlink(b + b"link", b"caf\xe8"),
+    ]) + meta()
+    # Entries that record 4 GB over a few bytes: metadata text, the logo, a
+    # plug-in file (deflated and stored) and a file of the bundle.
+    huge = {"metaData/version.txt", "metaData/logo.svg", f"VST3 64bit/{P}.vst3", f"VST 64bit/{P}.dll",
+            f"AAX/{P}.aaxplugin/Contents/x64/{P}.aaxplugin"}
+    yield "huge-recorded-sizes", [
+        kzip.file(e.name, e.data, recorded_size=0xFFFFFFFF, deflate=not e.name.startswith("VST 64bit/"))
+        if e.name in huge else e for e in plugins() + aax() + meta()]
     yield "bundle-missing-folder", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/NoFolder/file.bin", b"x"),
     ]) + meta()

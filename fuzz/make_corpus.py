@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (fuzz/corpus): small archives that each
+reach a different part of the archive handling, so that mutations start
+from bundles, links, hostile names and damaged entries rather than from
+nothing. The same bytes on every run.
+
+Usage: fuzz/make_corpus.py [folder]   (default: fuzz/corpus)
+"""
+import io
+import os
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import kzip  # noqa: E402
+
+P = "Lumetra"
+B = f"AAX/{P}.aaxplugin/"
+
+
+def meta(name=P):
+    return [kzip.file("metaData/productName.txt", name),
+            kzip.file("metaData/version.txt", "1.0.0")]
+
+
+def bundle(*extra):
+    return [kzip.folder("AAX/"), kzip.folder(B), kzip.folder(B + "Contents/"),
+            kzip.folder(B + "Contents/x64/"),
+            kzip.file(B + "Contents/x64/" + P + ".aaxplugin", b"\x4d\x5a" + bytes(range(64)) * 4),
+            *extra]
+
+
+def seeds():
+    yield "bundle", meta() + [
+        kzip.file("VST 32bit/" + P + ".dll", b"vst2" * 40),
+        kzip.file("VST3 64bit/" + P + ".vst3", b"vst3" * 40, deflate=False),
+    ] + bundle(kzip.file(B + "desktop.ini", "[.ShellClassInfo]\r\n", deflate=False)) + [
+        kzip.folder("ContentLibrary/"),
+        kzip.file("ContentLibrary/sound.tesk3", b"\0\1\2\3" * 32),
+    ]
+    yield "links", meta() + bundle(
+        kzip.folder(B + "Shared/"),
+        kzip.file(B + "Shared/lib.dll", "library"),
+        kzip.symlink(B + "Contents/lib.dll", "../Shared/lib.dll"),
+        kzip.symlink(B + "Contents/Shared", "../Shared"),
+    )
+    # A link that leads out, then entries that would write through it.
+    yield "link-out", meta() + bundle(
+        kzip.symlink(B + "Contents/out", "../../.."),
+        kzip.file(B + "Contents/out/escaped.txt", "escaped"),
+        kzip.folder(B + "Contents/out/escaped/"),
+    )
+    for tag, name in [("dotdot", "../escaped.txt"), ("backslash", "..\\..\\escaped.txt"),
+                      ("absolute", "/tmp/escaped.txt"), ("drive", "C:\\escaped.txt"),
+                      ("nested-dotdot", "Contents/../../escaped.txt")]:
+        yield "hostile-" + tag, meta() + bundle(kzip.file(B + name, "escaped"))
+    yield "top-level-dotdot", meta() + [kzip.file("../escaped.txt", "escaped"),
+                                        kzip.file("ContentLibrary/../../escaped.txt", "x")]
+    yield "damaged-crc", meta() + bundle(
+        kzip.file(B + "bad-crc.bin", b"payload" * 8, crc=0x12345678),
+        kzip.file(B + "good.bin", "good"),
+    )
+    yield "wrong-size", meta() + bundle(
+        kzip.file(B + "short.bin", b"data" * 8, recorded_size=4),
+        kzip.file(B + "long.bin", b"data" * 8, deflate=False, recorded_size=64),
+    )
+    # Names and a link target that are not UTF-8, and sizes recorded as 4 GB.
+    yield "not-utf8", meta() + bundle(
+        kzip.folder(B.encode() + b"caf\xe8/"),
+        kzip.file(B.encode() + b"caf\xe8/x.bin", "x"),
+        kzip.symlink(B.encode() + b"link", b"caf\xe8"),
+    )
+    yield "huge-recorded-sizes", [
+        kzip.file("metaData/productName.txt", P, recorded_size=0xFFFFFFFF),
+        kzip.file("VST3 64bit/" + P + ".vst3", b"vst3" * 40, recorded_size=0xFFFFFFFF),
+        kzip.file("VST 32bit/" + P + ".dll", b"vst2" * 40, deflate=False, recorded_size=0xFFFFFFFF),
+    ] + bundle(kzip.file(B + "big.bin", b"big" * 20, recorded_size=0xFFFFFFFF))
+    # Written by Python's zipfile, the way other tools write archives: a
+    # link through the attributes, a deflated file and upper-case names.
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in [("METADATA/PRODUCTNAME.TXT", P), ("metaData/version.txt", "2")]:
+            info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
+            z.writestr(info, data, zipfile.ZIP_STORED)
+        for folder in ["AAX/", B]:
+            z.writestr(zipfile.ZipInfo(folder, (2024, 1, 1, 0, 0, 0)), b"")
+        info = zipfile.ZipInfo(B + "PlugIn.ico", (2024, 1, 1, 0, 0, 0))
+        z.writestr(info, b"icon" * 64, zipfile.ZIP_DEFLATED)
+        link = zipfile.ZipInfo(B + "link", (2024, 1, 1, 0, 0, 0))
+        link.create_system = 3
+        link.external_attr = 0o120777 << 16
+        z.writestr(link, "PlugIn.ico", zipfile.ZIP_STORED)
+    yield "python-zipfile", buf.getvalue()
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    os.makedirs(folder, exist_ok=True)
+    for name, content in seeds():
+        data = content if isinstance(content, bytes) else kzip.build(content)
+        with open(os.path.join(folder, name + ".zip"), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

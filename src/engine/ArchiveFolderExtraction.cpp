@@ -1,0 +1,118 @@
+#include "engine/ArchiveFolderExtraction.h"
+
+#include "engine/EntryPath.h"
+#include "engine/WholeFileWriter.h"
+#include "payload/PayloadArchive.h"
+#include "platform/Platform.h"
+
+#include <set>
+
+namespace
+{
+/** Does writing `file` go through one of the links this extraction made? */
+bool passesThroughLink (const juce::File& file, const juce::File& destination, const std::set<juce::String>& links)
+{
+    for (auto f = file; f != destination && f.isAChildOf (destination); f = f.getParentDirectory())
+        if (links.count (f.getFullPathName()) > 0)
+            return true;
+
+    return false;
+}
+
+juce::Result readEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block)
+{
+    if (index < 0 || (size_t) index >= recordedCrcs.size())
+        return juce::Result::fail ("no such entry");
+
+    return payload::readWholeEntry (zip, index, recordedCrcs[(size_t) index], block);
+}
+} // namespace
+
+juce::Result extractArchiveFolder (juce::ZipFile& zip,
+                                   const std::vector<juce::uint32>& recordedCrcs,
+                                   const juce::String& prefix,
+                                   const juce::File& destination,
+                                   const std::function<void()>& onUnreadableEntry)
+{
+    std::set<juce::String> createdLinks;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto name = entry->filename;
+
+        if (! name.startsWith (prefix))
+            continue;
+
+        auto rel = name.substring (prefix.length());
+
+        if (rel.isEmpty())
+            continue;
+
+        const auto isFolder = rel.endsWithChar ('/') || rel.endsWithChar ('\\');
+
+        if (isFolder)
+            rel = rel.dropLastCharacters (1);
+
+        if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
+            rel = rel.substring (1);
+
+        // Refused, never written: an entry that would land outside the
+        // destination, or inside a link that this extraction created.
+        if (! isSafeEntryPath (rel))
+            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+
+        const auto file = destination.getChildFile (rel.replaceCharacter ('\\', '/'));
+
+        if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
+            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+
+        if (isFolder)
+        {
+            auto created = file.createDirectory();
+
+            if (created.failed())
+                return juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage());
+
+            continue;
+        }
+
+        // Read through the whole-name lookup, as the rest of the installer
+        // does: the first entry of that name ignoring case.
+        juce::MemoryBlock block;
+
+        if (readEntry (zip, recordedCrcs, payload::findEntry (zip, name), block).failed())
+        {
+            if (onUnreadableEntry)
+                onUnreadableEntry();
+
+            continue;
+        }
+
+        if (entry->isSymbolicLink)
+        {
+            // Decoded as entry names are, UTF-8 or else Windows-1252, so that
+            // it names what was extracted beside it; juce::String would take
+            // invalid UTF-8 unchecked, and its operations go astray on it.
+            const auto linkText = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+            const auto resolved = file.getParentDirectory().getChildFile (linkText);
+
+            if (file.isSymbolicLink())
+                file.deleteFile();
+
+            auto made = file.exists() ? juce::Result::fail ("exists")
+                                      : platform::createSymbolicLink (file, resolved.getFullPathName(), resolved.isDirectory());
+
+            if (made.failed())
+                return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
+
+            createdLinks.insert (file.getFullPathName());
+            continue;
+        }
+
+        if (! writeWholeFile (file, block.getData(), block.getSize()))
+            return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+    }
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+/** Writes every entry of `zip` whose name starts with `prefix` below
+    `destination`, the rest of its name as the relative path: folders,
+    files and symbolic links, in archive order.
+
+    Ends with a failure, having written nothing for it, at the first entry
+    whose path would leave the destination or pass through a link that this
+    call created, and at the first file, folder or link that cannot be
+    created. An entry that cannot be read whole (see payload::readWholeEntry)
+    is skipped after calling `onUnreadableEntry`. `recordedCrcs` is
+    payload::readRecordedCrcs of the archive. Needs juce_core only.
+*/
+juce::Result extractArchiveFolder (juce::ZipFile& zip,
+                                   const std::vector<juce::uint32>& recordedCrcs,
+                                   const juce::String& prefix,
+                                   const juce::File& destination,
+                                   const std::function<void()>& onUnreadableEntry);
