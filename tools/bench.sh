@@ -20,16 +20,8 @@ cmake --build build -j "$jobs" --target kestrune_engine_bench kestrune_search_be
 [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
 cmake --build build-win64 -j "$jobs" --target kestrune_bench_autopilot
 
-xvfb_pid=""
-cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]]; then
-  n=90
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-fi
+# shellcheck source=tools/display.sh
+source tools/display.sh
+ensure_display 90
 
 python3 bench/run_benchmarks.py --build build --win64 build-win64 "$@"

@@ -19,17 +19,9 @@ echo "== Linux build"
 [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DKESTRUNE_WERROR=ON
 cmake --build build -j "$jobs"
 
-xvfb_pid=""
-cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]]; then
-  n=70
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-fi
+# shellcheck source=tools/display.sh
+source tools/display.sh
+ensure_display 70
 
 echo "== Linux tests"
 (cd build && ctest --output-on-failure -j "$jobs")
