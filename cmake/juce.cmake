@@ -42,6 +42,10 @@ if(NOT _old_stamp STREQUAL _juce_stamp_text OR NOT EXISTS "${JUCE_MODULES_DIR}/j
             message(FATAL_ERROR "Could not apply ${_p} to the JUCE modules")
         endif()
     endforeach()
+    # file(COPY) keeps the package's old file times: without a touch, a
+    # patch taken away would leave the objects built with it up to date.
+    file(GLOB_RECURSE _juce_copied "${JUCE_MODULES_DIR}/*")
+    file(TOUCH_NOCREATE ${_juce_copied})
     file(WRITE "${_juce_stamp}" "${_juce_stamp_text}")
 endif()
 
