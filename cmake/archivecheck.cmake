@@ -18,11 +18,8 @@ if(KESTRUNE_HOST_TOOLS_ONLY)
         "${PROJECT_SOURCE_DIR}/src/payload/PayloadArchive.cpp"
         "${PROJECT_SOURCE_DIR}/src/engine/EntryPath.cpp")
     target_include_directories(kestrune_check_archive PRIVATE "${PROJECT_SOURCE_DIR}/src")
-    target_compile_definitions(kestrune_check_archive PRIVATE
-        JUCE_MODULE_AVAILABLE_juce_core=1 JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_USE_CURL=0
-        JUCE_STANDALONE_APPLICATION=1 NDEBUG=1)
-    target_link_libraries(kestrune_check_archive PRIVATE juce::juce_core PkgConfig::KESTRUNE_IMAGE_LIBS
-        juce::juce_recommended_config_flags kestrune_warnings)
+    target_link_libraries(kestrune_check_archive PRIVATE juce::juce_core kestrune_juce_core_settings
+        PkgConfig::KESTRUNE_IMAGE_LIBS juce::juce_recommended_config_flags kestrune_warnings)
 elseif(NOT CMAKE_CROSSCOMPILING)
     add_executable(kestrune_check_archive "${_checker_main}")
     target_link_libraries(kestrune_check_archive PRIVATE kestrune_core kestrune_warnings)

@@ -26,17 +26,10 @@ add_library(kestrune_fuzz_core STATIC
     "${PROJECT_SOURCE_DIR}/src/engine/WholeFileWriter.cpp"
     "${PROJECT_SOURCE_DIR}/src/platform/PlatformLinux.cpp")
 target_include_directories(kestrune_fuzz_core PUBLIC "${PROJECT_SOURCE_DIR}/src")
-target_include_directories(kestrune_fuzz_core SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
-target_compile_definitions(kestrune_fuzz_core PUBLIC
-    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_MODULE_AVAILABLE_juce_core=1
-    JUCE_STANDALONE_APPLICATION=1
-    JUCE_USE_CURL=0
-    NDEBUG=1)
 # juce_core's own sources come in through the module's INTERFACE target.
 target_link_libraries(kestrune_fuzz_core
     PRIVATE juce::juce_core kestrune_warnings
-    PUBLIC kestrune_fuzz_flags PkgConfig::KESTRUNE_ZLIB)
+    PUBLIC kestrune_juce_core_settings kestrune_fuzz_flags PkgConfig::KESTRUNE_ZLIB)
 
 add_executable(kestrune_archive_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveFuzzer.cpp")
 target_compile_options(kestrune_archive_fuzzer PRIVATE -fsanitize=fuzzer)

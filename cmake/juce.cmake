@@ -57,6 +57,14 @@ foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
     juce_add_module("${JUCE_MODULES_DIR}/${_m}" ALIAS_NAMESPACE juce)
 endforeach()
 
+# Programs that need juce_core alone (the archive check built for the build
+# machine of a cross build, the fuzzer) compile it with these settings.
+add_library(kestrune_juce_core_settings INTERFACE)
+target_compile_definitions(kestrune_juce_core_settings INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_MODULE_AVAILABLE_juce_core=1
+    JUCE_STANDALONE_APPLICATION=1 JUCE_USE_CURL=0 NDEBUG=1)
+target_include_directories(kestrune_juce_core_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+
 # The fuzz tree compiles only juce_core, itself, with the sanitizers (see
 # cmake/fuzz.cmake); the patched copy above is all it takes from here.
 if(KESTRUNE_FUZZ)

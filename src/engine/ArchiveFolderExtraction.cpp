@@ -18,14 +18,6 @@ bool passesThroughLink (const juce::File& file, const juce::File& destination, c
 
     return false;
 }
-
-juce::Result readEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block)
-{
-    if (index < 0 || (size_t) index >= recordedCrcs.size())
-        return juce::Result::fail ("no such entry");
-
-    return payload::readWholeEntry (zip, index, recordedCrcs[(size_t) index], block);
-}
 } // namespace
 
 juce::Result extractArchiveFolder (juce::ZipFile& zip,
@@ -41,21 +33,12 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         const auto* entry = zip.getEntry (i);
         const auto name = entry->filename;
 
-        if (! name.startsWith (prefix))
+        // The prefix folder's own entry is skipped.
+        if (! name.startsWith (prefix) || name.length() == prefix.length())
             continue;
 
-        auto rel = name.substring (prefix.length());
-
-        if (rel.isEmpty())
-            continue;
-
-        const auto isFolder = rel.endsWithChar ('/') || rel.endsWithChar ('\\');
-
-        if (isFolder)
-            rel = rel.dropLastCharacters (1);
-
-        if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
-            rel = rel.substring (1);
+        bool isFolder = false;
+        const auto rel = getEntryPathBelow (name, prefix, isFolder);
 
         // Refused, never written: an entry that would land outside the
         // destination, or inside a link that this extraction created.
@@ -81,7 +64,7 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         // does: the first entry of that name ignoring case.
         juce::MemoryBlock block;
 
-        if (readEntry (zip, recordedCrcs, payload::findEntry (zip, name), block).failed())
+        if (payload::readWholeEntry (zip, recordedCrcs, payload::findEntry (zip, name), block).failed())
         {
             if (onUnreadableEntry)
                 onUnreadableEntry();

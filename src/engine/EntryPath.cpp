@@ -17,3 +17,17 @@ bool isSafeEntryPath (const juce::String& relativePath)
 
     return true;
 }
+
+juce::String getEntryPathBelow (const juce::String& name, const juce::String& prefix, bool& isFolder)
+{
+    auto rel = name.substring (prefix.length());
+    isFolder = rel.endsWithChar ('/') || rel.endsWithChar ('\\');
+
+    if (isFolder)
+        rel = rel.dropLastCharacters (1);
+
+    if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
+        rel = rel.substring (1);
+
+    return rel;
+}

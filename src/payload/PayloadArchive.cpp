@@ -204,6 +204,14 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     return juce::Result::ok();
 }
 
+juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block)
+{
+    if (index < 0 || (size_t) index >= recordedCrcs.size())
+        return juce::Result::fail ("no such entry");
+
+    return readWholeEntry (zip, index, recordedCrcs[(size_t) index], block);
+}
+
 juce::String listEntries (const juce::ZipFile& zip)
 {
     juce::String text;

@@ -61,6 +61,10 @@ std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size);
     entry is never taken for a whole one. */
 juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block);
 
+/** The same with the CRC-32 taken from `recordedCrcs` (readRecordedCrcs of
+    the archive); fails for an index that has none. */
+juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block);
+
 /** "name\n" for every entry, in archive order. */
 juce::String listEntries (const juce::ZipFile& zip);
 } // namespace payload

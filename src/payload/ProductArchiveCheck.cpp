@@ -53,6 +53,12 @@ bool isUsableInFileName (const juce::String& name)
     return true;
 }
 
+/** "a/b" for "a/b/c", empty for "a". */
+juce::String parentOf (const juce::String& path)
+{
+    return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
+}
+
 bool isAbsoluteLinkText (const juce::String& text)
 {
     return text.startsWithChar ('/') || text.startsWithChar ('\\') || (text.length() >= 2 && text[1] == ':');
@@ -144,10 +150,7 @@ private:
             if (first != i)
                 add (name, "has the name of an earlier entry, \"" + zip->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
 
-            if (isFolderName (name) || (size_t) i >= crcs.size())
-                continue;
-
-            if (readWholeEntry (*zip, i, crcs[(size_t) i], block).failed())
+            if (! isFolderName (name) && readWholeEntry (*zip, crcs, i, block).failed())
                 add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
         }
     }
@@ -206,7 +209,7 @@ private:
         if (isPng || isJpeg || isGif)
             return;
 
-        const auto xml = juce::XmlDocument::parse (bytes.toString());
+        const auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 
         if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg"))
             add ("metaData/logo.svg", "does not decode as an SVG picture; the installer shows the product's name instead");
@@ -302,17 +305,12 @@ private:
                 continue;
 
             checkedPaths.insert (name);
-            auto rel = name.substring (prefix.length());
-            const auto isFolder = isFolderName (rel);
-            rel = withoutTrailingSeparator (rel);
 
-            if (rel.startsWithChar ('/') || rel.startsWithChar ('\\'))
-                rel = rel.substring (1);
-
-            rel = rel.replaceCharacter ('\\', '/');
-
-            if (rel.isEmpty())
+            if (name.length() == prefix.length())
                 continue;
+
+            bool isFolder = false;
+            const auto rel = getEntryPathBelow (name, prefix, isFolder);
 
             // Below the bundle's folder the name may leave it even where the
             // whole name did not ("//" or a drive letter after the prefix).
@@ -324,10 +322,11 @@ private:
                 continue;
             }
 
-            const auto parent = rel.containsChar ('/') ? rel.upToLastOccurrenceOf ("/", false, false) : juce::String();
+            const auto path = rel.replaceCharacter ('\\', '/');
+            const auto parent = parentOf (path);
             juce::String throughLink;
 
-            for (auto a = parent; a.isNotEmpty(); a = a.containsChar ('/') ? a.upToLastOccurrenceOf ("/", false, false) : juce::String())
+            for (auto a = parent; a.isNotEmpty(); a = parentOf (a))
                 if (links.count (a) > 0)
                     throughLink = a;
 
@@ -339,7 +338,7 @@ private:
 
             if (isFolder)
             {
-                for (auto a = rel; a.isNotEmpty(); a = a.containsChar ('/') ? a.upToLastOccurrenceOf ("/", false, false) : juce::String())
+                for (auto a = path; a.isNotEmpty(); a = parentOf (a))
                     folders.insert (a);
 
                 continue;
@@ -349,11 +348,12 @@ private:
                 add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
                                                                                          "only the folders that the archive lists, so it cannot write this file");
 
-            if (! entry->isSymbolicLink || (size_t) i >= crcs.size() || readWholeEntry (*zip, i, crcs[(size_t) i], block).failed())
+            if (! entry->isSymbolicLink || readWholeEntry (*zip, crcs, i, block).failed())
                 continue;
 
-            const auto target = block.toString();
-            links.insert (rel);
+            // Decoded as the extraction decodes it (UTF-8, else Windows-1252).
+            const auto target = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+            links.insert (path);
 
             if (target.isEmpty())
                 add (name, "is a symbolic link without a target");

@@ -265,8 +265,5 @@ juce::int64 MainContentComponent::getPayloadSize (const juce::String& prefix)
 
 juce::Result MainContentComponent::readPayloadEntry (int index, juce::MemoryBlock& block)
 {
-    if (index < 0 || (size_t) index >= payloadCrcs.size())
-        return juce::Result::fail ("no such entry");
-
-    return payload::readWholeEntry (*payloadZip, index, payloadCrcs[(size_t) index], block);
+    return payload::readWholeEntry (*payloadZip, payloadCrcs, index, block);
 }
