@@ -44,35 +44,49 @@ find_program(KESTRUNE_NM NAMES ${KESTRUNE_MINGW_TRIPLE}-nm REQUIRED)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(_dlltool_machine i386)
     set(_import_prefix "__imp__")
+    set(_symbol_prefix "_")
 else()
     set(_dlltool_machine i386:x86-64)
     set(_import_prefix "__imp_")
+    set(_symbol_prefix "")
 endif()
 
 # Delay-import libraries made from the toolchain's import libraries: a .def
 # of every function the import library names, then dlltool --output-delaylib.
 # The helper they call, __delayLoadHelper2, is in MinGW-w64's libmingwex.
+#
+# Code compiled against the system headers calls these functions through
+# their import slot (__imp__timeGetTime@0), whose first value is the address
+# of the stub that loads the DLL. The i686 linker treats a stub that nothing
+# names directly like an unused import thunk and discards it, which leaves
+# the slot 0: the program then calls address 0 on first use, before WinMain
+# for timeGetTime. Every stub is therefore named in a linker script of
+# EXTERN()s that each executable links, and the link map is checked for
+# discarded stubs afterwards (kestrune_windows_executable).
 set(_delay_dir "${CMAKE_BINARY_DIR}/windows/delayimp")
 file(MAKE_DIRECTORY "${_delay_dir}")
 set(KESTRUNE_DELAY_LIBS "")
+set(KESTRUNE_DELAY_STUBS_SCRIPT "${_delay_dir}/delay_stubs.ld")
+set(_stubs_script "/* Keeps the delay-load stubs (cmake/windows.cmake) */\n")
 foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     find_library(KESTRUNE_IMPLIB_${_dll} NAMES lib${_dll}.a)
     if(NOT KESTRUNE_IMPLIB_${_dll})
         message(FATAL_ERROR "No import library for ${_dll}.dll in the MinGW sysroot")
     endif()
+    execute_process(COMMAND "${KESTRUNE_NM}" -g --defined-only "${KESTRUNE_IMPLIB_${_dll}}"
+                    OUTPUT_VARIABLE _symbols RESULT_VARIABLE _rc ERROR_QUIET)
+    if(NOT _rc EQUAL 0)
+        message(FATAL_ERROR "${KESTRUNE_NM} failed on ${KESTRUNE_IMPLIB_${_dll}}")
+    endif()
+    string(REGEX MATCHALL " I ${_import_prefix}[^\n]+" _imports "${_symbols}")
+    set(_def "LIBRARY ${_dll}.dll\nEXPORTS\n")
+    foreach(_i IN LISTS _imports)
+        string(REPLACE " I ${_import_prefix}" "" _name "${_i}")
+        string(APPEND _def "${_name}\n")
+        string(APPEND _stubs_script "EXTERN(${_symbol_prefix}${_name})\n")
+    endforeach()
     set(_lib "${_delay_dir}/lib${_dll}_delay.a")
     if(NOT EXISTS "${_lib}" OR "${KESTRUNE_IMPLIB_${_dll}}" IS_NEWER_THAN "${_lib}")
-        execute_process(COMMAND "${KESTRUNE_NM}" -g --defined-only "${KESTRUNE_IMPLIB_${_dll}}"
-                        OUTPUT_VARIABLE _symbols RESULT_VARIABLE _rc ERROR_QUIET)
-        if(NOT _rc EQUAL 0)
-            message(FATAL_ERROR "${KESTRUNE_NM} failed on ${KESTRUNE_IMPLIB_${_dll}}")
-        endif()
-        string(REGEX MATCHALL " I ${_import_prefix}[^\n]+" _imports "${_symbols}")
-        set(_def "LIBRARY ${_dll}.dll\nEXPORTS\n")
-        foreach(_i IN LISTS _imports)
-            string(REPLACE " I ${_import_prefix}" "" _name "${_i}")
-            string(APPEND _def "${_name}\n")
-        endforeach()
         file(WRITE "${_delay_dir}/${_dll}.def" "${_def}")
         execute_process(COMMAND "${KESTRUNE_DLLTOOL}" -m ${_dlltool_machine} -k -d "${_delay_dir}/${_dll}.def"
                                 -D ${_dll}.dll -y "${_lib}"
@@ -83,6 +97,7 @@ foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     endif()
     list(APPEND KESTRUNE_DELAY_LIBS "${_lib}")
 endforeach()
+file(CONFIGURE OUTPUT "${KESTRUNE_DELAY_STUBS_SCRIPT}" CONTENT "${_stubs_script}" @ONLY)
 
 # The JUCE modules name these DLLs among their mingwLibs: take them out there,
 # or the ordinary import libraries could win over the delay-import ones.
@@ -94,6 +109,7 @@ foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
     endif()
 endforeach()
 target_link_libraries(kestrune_juce PUBLIC ${KESTRUNE_DELAY_LIBS} ${KESTRUNE_SYSTEM_LIBS})
+target_link_options(kestrune_juce INTERFACE "${KESTRUNE_DELAY_STUBS_SCRIPT}")
 
 # One self-contained .exe: libgcc, libstdc++ and winpthread linked in.
 target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libstdc++)
@@ -124,6 +140,13 @@ function(kestrune_windows_executable target)
     add_dependencies(${target} kestrune_icon)
     # The release executable carries no symbols.
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    # A delay-load stub the linker dropped leaves a call to address 0: the
+    # link fails instead of the program at its start.
+    set(_map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+    target_link_options(${target} PRIVATE "-Wl,-Map,${_map}")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -DMAP=${_map} -P "${PROJECT_SOURCE_DIR}/cmake/scripts/check_delay_stubs.cmake"
+        VERBATIM)
 endfunction()
 
 # The programs that tests/wine/run-wine-tests.sh runs under Wine to show that

@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # What the Windows cross-build and its Wine tests need on Debian 12, pinned:
-# MinGW-w64 (posix threads), Wine 8 with its 32-bit half and the i386 GL/X
-# libraries, static zlib, NSIS (the benchmarks' peer), and static MinGW
-# builds of libpng and libjpeg-turbo made from Debian's own source packages
-# into .deps/mingw-i686.
+# MinGW-w64 (posix threads), a Wine that runs the 32-bit program (Debian's
+# Wine 8 with its 32-bit half where the kernel runs 32-bit Linux programs,
+# else Wine 10 in WoW64 mode, built by tools/build-wine.sh), static zlib,
+# NSIS (the benchmarks' peer), and static MinGW builds of libpng and
+# libjpeg-turbo made from Debian's own source packages into .deps/mingw-i686.
 # Called by tools/setup.sh --windows; safe to run again: it only installs or
-# builds what is missing. With --x86_64 it also builds the libraries for the
-# 64-bit build that cmake/toolchain-mingw-x86_64.cmake makes.
+# builds what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-WITH_X86_64=0
-[[ "${1:-}" == "--x86_64" ]] && WITH_X86_64=1
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
@@ -20,22 +18,23 @@ export DEBIAN_FRONTEND=noninteractive
 WINE_VERSION=8.0~repack-4
 MESA_VERSION=22.3.6-1+deb12u2
 PACKAGES=(
+  g++-mingw-w64-i686-posix=12.2.0-14+deb12u1+25.2+b1 binutils-mingw-w64-i686
+  libz-mingw-w64-dev=1.2.13+dfsg-1 xdotool
+  # The peer of the Wine benchmark (bench/make_nsis_installer.py): NSIS
+  # builds Windows installers on Linux, with x86 and amd64 stubs.
+  nsis=3.08-3+deb12u1 nsis-common=3.08-3+deb12u1
+  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
+  dpkg-dev cmake ninja-build python3 xvfb xauth imagemagick
+)
+# Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process:
+# only where the kernel runs those (tools/wine-env.sh decides the same way).
+DEBIAN_WINE_PACKAGES=(
   wine=$WINE_VERSION wine64=$WINE_VERSION wine32:i386=$WINE_VERSION libwine:i386=$WINE_VERSION
   # Without these the 32-bit exe crashes in Wine as soon as it creates a window.
   libgl1:i386=1.6.0-1 libgl1-mesa-dri:i386=$MESA_VERSION libglx-mesa0:i386=$MESA_VERSION
   libxrandr2:i386=2:1.5.2-2+b1 libxrender1:i386=1:0.9.10-1.1 libxcursor1:i386=1:1.2.1-1
   libxi6:i386=2:1.8-1+b1 libxinerama1:i386=2:1.1.4-3 libxcomposite1:i386=1:0.4.5-1
   libxfixes3:i386=1:6.0.0-2 libxxf86vm1:i386=1:1.1.4-1+b2
-  g++-mingw-w64-i686-posix=12.2.0-14+deb12u1+25.2+b1 binutils-mingw-w64-i686
-  libz-mingw-w64-dev=1.2.13+dfsg-1
-  # Only for tests/wine: the DLL-search probe also built for x86-64, which
-  # runs under Wine where 32-bit Linux programs cannot (ia32_emulation=off).
-  g++-mingw-w64-x86-64-posix=12.2.0-14+deb12u1+25.2+b1 xdotool
-  # The peer of the Wine benchmark (bench/make_nsis_installer.py): NSIS
-  # builds Windows installers on Linux, with x86 and amd64 stubs.
-  nsis=3.08-3+deb12u1 nsis-common=3.08-3+deb12u1
-  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
-  dpkg-dev cmake ninja-build python3 xvfb xauth imagemagick
 )
 
 # Source packages built below: name, version, and the SHA-256 of each file
@@ -56,7 +55,9 @@ SETUP_NAME=setup-windows
 # shellcheck source=tools/apt-pinned.sh
 source "$ROOT/tools/apt-pinned.sh"
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+KERNEL_RUNS_32BIT=0
+tools/runs-32bit.sh && KERNEL_RUNS_32BIT=1
+if ((KERNEL_RUNS_32BIT)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   apt_updated=0
 fi
@@ -82,6 +83,13 @@ EOF
 fi
 
 apt_install "${PACKAGES[@]}"
+if ((KERNEL_RUNS_32BIT)); then
+  apt_install "${DEBIAN_WINE_PACKAGES[@]}"
+else
+  # Here only Wine's WoW64 mode runs the 32-bit program: built once into a
+  # cache outside the checkout.
+  tools/build-wine.sh >/dev/null
+fi
 
 # ---- static libpng and libjpeg-turbo for MinGW -----------------------------
 
@@ -155,7 +163,4 @@ build_image_libs() {
 }
 
 build_image_libs i686
-# The 64-bit build is only for trying the program under Wine where 32-bit
-# programs cannot run (cmake/toolchain-mingw-x86_64.cmake).
-((WITH_X86_64)) && build_image_libs x86_64
 echo "setup-windows: done"

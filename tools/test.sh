@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 
+# With the Windows part: where this kernel runs no 32-bit programs, that
+# builds the Wine that runs the shipped 32-bit exe, once per machine (about
+# half an hour on two cores; cached outside the checkout).
 tools/setup.sh --windows
-# The libraries of the x86-64 build that stands in for the 32-bit one where
-# 32-bit programs cannot run (about a minute, once).
-tools/setup-windows.sh --x86_64
 
 echo "== formatting"
 clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp')
@@ -36,12 +36,7 @@ if [[ -x tests/wine/run-wine-tests.sh ]]; then
   checker="-DKESTRUNE_ARCHIVE_CHECKER=$PWD/build/kestrune-check-archive"
   [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "$checker"
   cmake --build build-win -j "$jobs"
-  # Only what the Wine tests run: the stand-in for the shipped program, the
-  # autopilot and the file holder.
-  echo "== Windows x86-64 stand-in build"
-  [[ -f build-win64/build.ninja ]] || cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DKESTRUNE_WERROR=ON "$checker"
-  cmake --build build-win64 -j "$jobs" --target Kestrune kestrune_autopilot kestrune_hold_file
   echo "== Windows tests under Wine"
-  tests/wine/run-wine-tests.sh build-win build-win64
+  tests/wine/run-wine-tests.sh build-win
 fi
 echo "== all tests passed"

@@ -3,50 +3,77 @@
 #
 #   tools/wine-env.sh win64|win32 [command...]
 #
-# Creates the prefix if needed (about 23 s), then runs the command with
-# WINEPREFIX, WINEARCH and WINEDEBUG set for it; without a command it prints
-# the variables to eval:  eval "$(tools/wine-env.sh win64)"
+# Creates the prefix if needed, then runs the command with WINEPREFIX,
+# WINEDEBUG, WINE (the program that starts a Windows program) and PATH set
+# for it (Wine's own `wineserver` first); without a command it prints the
+# variables to eval:  eval "$(tools/wine-env.sh win64)"
 #
 #   win64  a 64-bit prefix: the 32-bit installer runs in WoW64, as it does on
 #          most users' machines; program files are in C:\Program Files (x86)
-#   win32  a 32-bit prefix (WINEARCH=win32); program files in C:\Program Files
+#   win32  a 32-bit prefix; program files in C:\Program Files. Only with
+#          Debian's Wine: exit status 77 where that cannot run (see below).
 #
-# Prefixes live in ${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}.
-# What Wine 8 does not do, so tests must not expect it: elevation (the
+# Which Wine: where the kernel runs 32-bit Linux programs, Debian's Wine 8,
+# which runs 32-bit Windows programs in a 32-bit Linux process. Where it does
+# not (ia32_emulation=off), Wine 10 in its WoW64 mode, which runs them inside
+# a 64-bit Linux process, built by tools/build-wine.sh into a cache outside
+# the checkout (tools/setup.sh --windows does that). KESTRUNE_WINE_DIR picks
+# a Wine installed elsewhere (its bin/wine is used).
+#
+# Prefixes live in ${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}/<wine>-<kind>.
+# What Wine does not do, so tests must not expect it: elevation (the
 # manifest's requireAdministrator is ignored), symbolic links, read-only
 # folders. The exit status that reaches the shell is the program's return
 # code modulo 256 (2004 arrives as 212); inside Wine,
-# `wine cmd /c 'start /wait prog.exe & echo %errorlevel%'` shows all of it.
+# `$WINE cmd /c 'start /wait prog.exe & echo %errorlevel%'` shows all of it.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 kind=${1:-}
 case "$kind" in
-  win64) arch=win64 ;;
-  win32) arch=win32 ;;
+  win64 | win32) ;;
   *) echo "usage: $0 win64|win32 [command...]" >&2; exit 2 ;;
 esac
 shift
 
+if [[ -n "${KESTRUNE_WINE_DIR:-}" ]]; then
+  wine_name=custom
+  wine_bin=$KESTRUNE_WINE_DIR/bin
+  boot_loader=$wine_bin/wine
+  if [[ $kind == win32 ]]; then
+    echo "wine-env: a 32-bit prefix needs Debian's Wine" >&2
+    exit 77
+  fi
+elif "$here/runs-32bit.sh"; then
+  wine_name=debian
+  wine_bin=/usr/lib/wine
+  boot_loader=$wine_bin/wine64
+  [[ $kind == win32 ]] && boot_loader=$wine_bin/wine
+else
+  if [[ $kind == win32 ]]; then
+    echo "wine-env: this kernel runs no 32-bit Linux programs; Wine's WoW64 mode has no 32-bit prefix" >&2
+    exit 77
+  fi
+  wine_name=wow64
+  wine_bin=$("$here/build-wine.sh" --path)/bin
+  boot_loader=$wine_bin/wine
+fi
+if [[ ! -x "$boot_loader" ]]; then
+  echo "wine-env: $boot_loader not found: run tools/setup.sh --windows first" >&2
+  exit 1
+fi
+# Debian's Wine starts 32-bit programs with its 32-bit loader, also in a
+# 64-bit prefix; the WoW64 build's single loader starts both kinds.
+export WINE=$wine_bin/wine
+export WINESERVER=$wine_bin/wineserver
+export PATH=$wine_bin:$PATH
+
 root=${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}
-export WINEPREFIX="$root/$kind"
-export WINEARCH=$arch
+export WINEPREFIX="$root/$wine_name-$kind"
+export WINEARCH=$kind
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers popping up: Kestrune needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-
-# Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process
-# (/usr/lib/wine/wine), also in a 64-bit prefix. Kernels started with
-# ia32_emulation=off refuse those ("Exec format error"): callers can tell by
-# exit status 77 that only 64-bit programs can run here.
-wine32_loader=/usr/lib/wine/wine
-wine64_loader=/usr/lib/wine/wine64
-wine32_runs() { "$wine32_loader" --version >/dev/null 2>&1; }
-if [[ $kind == win32 ]] && ! wine32_runs; then
-  echo "wine-env: this system cannot run 32-bit Linux programs, so Wine cannot make a 32-bit prefix" >&2
-  exit 77
-fi
-boot_loader=$wine64_loader
-[[ $kind == win32 ]] && boot_loader=$wine32_loader
 
 if [[ ! -f "$WINEPREFIX/.kestrune-ready" ]]; then
   mkdir -p "$root"
@@ -57,7 +84,7 @@ if [[ ! -f "$WINEPREFIX/.kestrune-ready" ]]; then
   # Unmanaged windows: without a window manager, Wine otherwise waits 2 s
   # for the window manager's answer every time it hides a window.
   env -u DISPLAY "$boot_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  wineserver -w
+  "$WINESERVER" -w
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "wine-env: wineboot did not create $WINEPREFIX" >&2
     exit 1
@@ -66,8 +93,8 @@ if [[ ! -f "$WINEPREFIX/.kestrune-ready" ]]; then
 fi
 
 if (($# == 0)); then
-  printf 'export WINEPREFIX=%q WINEARCH=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q\n' \
-    "$WINEPREFIX" "$WINEARCH" "$WINEDEBUG" "$WINEDLLOVERRIDES"
+  printf 'export WINEPREFIX=%q WINEARCH=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q WINE=%q WINESERVER=%q PATH=%q\n' \
+    "$WINEPREFIX" "$WINEARCH" "$WINEDEBUG" "$WINEDLLOVERRIDES" "$WINE" "$WINESERVER" "$PATH"
   exit 0
 fi
 exec "$@"

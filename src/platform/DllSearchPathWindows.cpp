@@ -7,6 +7,37 @@
         #define WIN32_LEAN_AND_MEAN
     #endif
     #include <windows.h>
+    #include <delayimp.h>
+
+namespace
+{
+// The DLLs that are not KnownDLLs are delay-loaded (cmake/windows.cmake).
+// The first of them loads during static initialisation, before WinMain can
+// restrict the search path (JUCE seeds its random numbers with timeGetTime),
+// and Windows 7 without SetDefaultDllDirectories keeps the program's folder
+// first in the search: so each one is loaded by its full path in the system
+// folder instead of by name.
+FARPROC WINAPI loadDelayedDllFromSystemFolder (unsigned notification, PDelayLoadInfo info)
+{
+    if (notification != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr)
+        return nullptr;
+
+    char path[MAX_PATH] = {};
+    const auto folderLength = ::GetSystemDirectoryA (path, MAX_PATH);
+    const auto nameLength = ::lstrlenA (info->szDll);
+
+    if (folderLength == 0 || folderLength + 1 + static_cast<UINT> (nameLength) >= MAX_PATH)
+        return nullptr;
+
+    ::lstrcatA (path, "\\");
+    ::lstrcatA (path, info->szDll);
+    // FARPROC goes through void* to keep GCC's cast warning quiet.
+    return reinterpret_cast<FARPROC> (reinterpret_cast<void*> (::LoadLibraryA (path)));
+}
+} // namespace
+
+// Read by MinGW-w64's delay-load helper before it loads a DLL.
+ExternC PfnDliHook __pfnDliNotifyHook2 = loadDelayedDllFromSystemFolder;
 
 namespace platform
 {

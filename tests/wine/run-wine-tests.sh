@@ -4,31 +4,28 @@
 #   - its manifest asks for elevation
 #   - restrictDllSearchPath() keeps a DLL planted beside the program from
 #     loading (and, as a control, that the same DLL loads without it)
-#   - Kestrune.exe starts and shows its window in a 64-bit and a 32-bit prefix
-#   - the whole program through its autopilot in the 64-bit prefix: start-up
-#     facts, metadata failures with their full return codes, earlier
-#     installations found below C:\Program Files\Common Files, install,
-#     second start and uninstall, a plug-in file held open by a host, and
-#     screenshots of the licence screen and the rows; the 64-bit rows
-#     disabled in a 32-bit prefix
+#   - the shipped 32-bit Kestrune.exe starts and shows its window
+#   - the whole program through its i686 autopilot twin in a 64-bit prefix
+#     (WoW64): start-up facts, metadata failures with their full return
+#     codes, earlier installations found below C:\Program Files\Common Files,
+#     install, second start and uninstall, a plug-in file held open by a host,
+#     and screenshots of the licence screen, the rows and the boxes
+#   - where Debian's Wine runs (the kernel runs 32-bit Linux programs): the
+#     same exe in a 32-bit prefix, with the 64-bit rows disabled. Wine's
+#     WoW64 mode, used where it does not, has no 32-bit prefix; the Linux
+#     tests cover what the program reads of a 32-bit system there.
 #
-#   tests/wine/run-wine-tests.sh [build-dir] [x86-64-build-dir]
-#                                (default: build-win build-win64)
+#   tests/wine/run-wine-tests.sh [build-dir]   (default: build-win)
 #
-# The build directories are the ones made by
+# The build directory is the one made by
 #   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 #   cmake --build build-win
-#   cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
-#   cmake --build build-win64 --target Kestrune kestrune_autopilot kestrune_hold_file
-# The whole-program runs take the i686 programs where 32-bit programs run and
-# the x86-64 ones otherwise, and say which. KESTRUNE_SCREENSHOT_DIR sends the
-# two screenshots elsewhere (docs/screenshots for the README).
-# Prints one PASS/FAIL/SKIP line per check and exits non-zero on any FAIL.
+# tools/wine-env.sh picks the Wine. KESTRUNE_SCREENSHOT_DIR sends the
+# screenshots elsewhere (docs/screenshots for the README).
+# Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-ROOT=$PWD
+cd "$(dirname "$0")/../.." || exit 1
 BUILD=$(realpath "${1:-build-win}")
-BUILD64=$(realpath -m "${2:-build-win64}")
 EXE=$BUILD/Kestrune.exe
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-wine-tests.XXXXXX")
 SHOTS=$BUILD/wine-screenshots
@@ -37,28 +34,31 @@ SHOTS=$BUILD/wine-screenshots
 SCREENSHOT_DIR=${KESTRUNE_SCREENSHOT_DIR:-$SHOTS}
 XVFB_PID=""
 
+PREFIXES_USED=()
 cleanup() {
-  for prefix in win64 win32; do
-    WINEPREFIX="${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}/$prefix" wineserver -k 2>/dev/null || true
-  done
+  local p
+  for p in "${PREFIXES_USED[@]}"; do WINEPREFIX=$p "$WINESERVER" -k 2>/dev/null || true; done
   [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-passed=0 failed=0 skipped=0
+passed=0 failed=0
 pass() { echo "PASS: $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL: $1${2:+ -- $2}"; failed=$((failed + 1)); }
-skip() { echo "SKIP: $1${2:+ -- $2}"; skipped=$((skipped + 1)); }
 
-WINE32_LOADER=/usr/lib/wine/wine
-WINE64_LOADER=/usr/lib/wine/wine64
-if "$WINE32_LOADER" --version >/dev/null 2>&1; then
-  WINE32_OK=1
-else
-  WINE32_OK=0
-  WINE32_WHY="this kernel runs no 32-bit Linux programs (ia32_emulation=off), so Debian's Wine cannot run 32-bit Windows programs"
-fi
+# use_prefix win64|win32: that prefix's variables (WINE, WINEPREFIX, ...) in
+# this shell; non-zero when it cannot be made.
+use_prefix() {
+  local vars
+  vars=$(tools/wine-env.sh "$1") || return $?
+  eval "$vars"
+  PREFIXES_USED+=("$WINEPREFIX")
+}
+HAVE_WIN32=0
+tools/runs-32bit.sh && [[ -z "${KESTRUNE_WINE_DIR:-}" ]] && HAVE_WIN32=1
+# shellcheck disable=SC2016 # expanded by the inner shell
+echo "wine: $(tools/wine-env.sh win64 sh -c '"$WINE" --version; echo " from $WINE"' | tr -d '\n')"
 
 # ---- the executable itself ------------------------------------------------
 
@@ -66,8 +66,8 @@ fi
 # which the manifest redirects to the side-by-side assembly. Any other DLL
 # in the import table loads from the installer's folder first, before
 # restrictDllSearchPath() can run.
-SAFE_IMPORTS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
-  comdlg32.dll shlwapi.dll ws2_32.dll imm32.dll rpcrt4.dll msvcrt.dll comctl32.dll"
+SAFE_IMPORTS=(kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
+  comdlg32.dll shlwapi.dll ws2_32.dll imm32.dll rpcrt4.dll msvcrt.dll comctl32.dll)
 
 if [[ ! -f "$EXE" ]]; then
   fail "Kestrune.exe exists" "$EXE not found: build the Windows target first"
@@ -75,14 +75,14 @@ else
   imports=$(i686-w64-mingw32-objdump -p "$EXE" | awk '/^The Import Tables/{t=1} /^The Delay Import Tables/{t=0} t && /DLL Name:/{print tolower($3)}' | sort -u)
   unsafe=""
   for dll in $imports; do
-    [[ " $(echo $SAFE_IMPORTS) " == *" $dll "* ]] || unsafe+=" $dll"
+    [[ " ${SAFE_IMPORTS[*]} " == *" $dll "* ]] || unsafe+=" $dll"
   done
   if [[ -z "$imports" ]]; then
     fail "import table" "objdump found no imports in $EXE"
   elif [[ -n "$unsafe" ]]; then
     fail "import table holds only KnownDLLs" "also imports:$unsafe"
   else
-    pass "import table holds only KnownDLLs ($(echo $imports))"
+    pass "import table holds only KnownDLLs (${imports//$'\n'/ })"
   fi
 
   if grep -aq 'requireAdministrator' "$EXE" && grep -aq 'Microsoft.Windows.Common-Controls' "$EXE"; then
@@ -128,29 +128,13 @@ probe_dlls() {
   unset WINEDLLOVERRIDES
 }
 
-if ! tools/wine-env.sh win64 true; then
+if ! use_prefix win64; then
   fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"
+elif [[ ! -f "$BUILD/tests/wine/kestrune_dll_search_probe.exe" ]]; then
+  fail "i686 probe" "$BUILD/tests/wine/kestrune_dll_search_probe.exe not built"
 else
-  eval "$(tools/wine-env.sh win64)"
-
-  # The same source built for x86-64 runs here even where 32-bit cannot.
-  if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    x86_64-w64-mingw32-g++-posix -O2 -municode -static -o "$WORK/probe64.exe" \
-      tests/wine/dll_search_probe.cpp src/platform/DllSearchPathWindows.cpp &&
-    x86_64-w64-mingw32-g++-posix -O2 -shared -static -o "$WORK/planted64.dll" tests/wine/planted_dll.cpp &&
-    probe_dlls "x86-64 probe, 64-bit prefix" "$WINE64_LOADER" "$WORK/probe64.exe" "$WORK/planted64.dll"
-  else
-    skip "x86-64 probe" "x86_64-w64-mingw32-g++-posix is not installed"
-  fi
-
-  if [[ ! -f "$BUILD/tests/wine/kestrune_dll_search_probe.exe" ]]; then
-    fail "i686 probe" "$BUILD/tests/wine/kestrune_dll_search_probe.exe not built"
-  elif ((WINE32_OK)); then
-    probe_dlls "i686 probe, 64-bit prefix" "$WINE32_LOADER" \
-      "$BUILD/tests/wine/kestrune_dll_search_probe.exe" "$BUILD/tests/wine/kestrune_planted_dll.dll"
-  else
-    skip "i686 probe, 64-bit prefix" "$WINE32_WHY"
-  fi
+  probe_dlls "i686 probe, 64-bit prefix" "$WINE" \
+    "$BUILD/tests/wine/kestrune_dll_search_probe.exe" "$BUILD/tests/wine/kestrune_planted_dll.dll"
 fi
 
 # ---- Kestrune.exe starts and shows its window ------------------------------
@@ -169,13 +153,20 @@ start_display() {
   return 1
 }
 
-# shows_window <label> <prefix> <loader> <exe>: starts the installer, waits up
-# to 60 s for its window, takes a screenshot and closes it again.
+# shows_window <label> <prefix> <exe>: starts the installer from a folder
+# where version.dll and winmm.dll were planted beside it, waits up to 60 s
+# for its window, takes a screenshot, closes it again, and checks that
+# neither planted DLL was loaded.
 shows_window() {
-  local label=$1 prefix=$2 loader=$3 exe=$4 id="" pid shot
-  eval "$(tools/wine-env.sh "$prefix")"
+  local label=$1 prefix=$2 exe=$3 id="" pid shot dir dll loaded=""
+  use_prefix "$prefix"
+  dir=$WORK/$label-$prefix
+  mkdir -p "$dir"
+  cp "$exe" "$dir/"
+  for dll in version.dll winmm.dll; do cp "$BUILD/tests/wine/kestrune_planted_dll.dll" "$dir/$dll"; done
+  # Native before builtin, as on Windows, where there are no builtins.
   # Disowned: wineserver -k ends it with SIGKILL, which bash would report.
-  "$loader" "$exe" >"$WORK/$label.log" 2>&1 &
+  WINEDLLOVERRIDES="version,winmm=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
   pid=$!
   disown "$pid"
   for _ in $(seq 120); do
@@ -199,51 +190,41 @@ shows_window() {
       fail "$label shows its window ($prefix prefix)" "the screen has $colours colours: nothing was painted ($shot)"
     fi
   fi
-  wineserver -k 2>/dev/null
+  "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for dll in version.dll winmm.dll; do [[ -f "$dir/$dll.loaded" ]] && loaded+=" $dll"; done
+  if [[ -n "$loaded" ]]; then
+    fail "$label keeps DLLs planted beside it from loading ($prefix prefix)" "loaded:$loaded"
+  else
+    pass "$label keeps version.dll and winmm.dll planted beside it from loading ($prefix prefix)"
+  fi
 }
 
+PREFIX_KINDS=(win64)
+((HAVE_WIN32)) && PREFIX_KINDS+=(win32)
 if [[ ! -f "$EXE" ]]; then
-  skip "Kestrune.exe under Wine" "not built"
+  fail "Kestrune.exe under Wine" "not built"
 elif ! start_display; then
   fail "Kestrune.exe under Wine" "could not start Xvfb"
 else
-  for prefix in win64 win32; do
-    if ((! WINE32_OK)); then
-      skip "Kestrune.exe shows its window ($prefix prefix)" "$WINE32_WHY"
-    elif tools/wine-env.sh "$prefix" true; then
-      shows_window Kestrune.exe "$prefix" "$WINE32_LOADER" "$EXE"
+  for prefix in "${PREFIX_KINDS[@]}"; do
+    if tools/wine-env.sh "$prefix" true; then
+      shows_window Kestrune.exe "$prefix" "$EXE"
     else
       fail "Kestrune.exe shows its window ($prefix prefix)" "could not make the $prefix prefix"
     fi
   done
-  # The 64-bit build of the same sources (cmake/toolchain-mingw-x86_64.cmake),
-  # where one has been made: it runs where 32-bit programs cannot.
-  EXE64=$BUILD64/Kestrune.exe
-  if [[ -f "$EXE64" ]]; then
-    shows_window "Kestrune.exe-x86-64" win64 "$WINE64_LOADER" "$EXE64"
-  fi
 fi
 
 # ---- the whole program under Wine ------------------------------------------
 
-# The autopilot (tests/support/AutopilotMain.cpp) driven through the same runs
-# as tests/FlowTests.cpp and tests/ExecutableTests.cpp natively, but against
-# the real Windows folders of a 64-bit prefix. The shipped program is 32-bit;
-# where 32-bit cannot run, the x86-64 build of the same sources stands in (it
-# reports the x86 program-files folder just as the 32-bit one is told).
-AP_LABEL="" AP_EXE="" HOLD_EXE=""
-if ((WINE32_OK)) && [[ -f "$BUILD/kestrune_autopilot.exe" ]]; then
-  AP_LABEL="i686"
-  AP_EXE=$BUILD/kestrune_autopilot.exe
-  HOLD_EXE=$BUILD/tests/wine/kestrune_hold_file.exe
-  ARCHIVES=$BUILD/test-archives
-elif [[ -f "$BUILD64/kestrune_autopilot.exe" ]]; then
-  AP_LABEL="x86-64 stand-in"
-  AP_EXE=$BUILD64/kestrune_autopilot.exe
-  HOLD_EXE=$BUILD64/tests/wine/kestrune_hold_file.exe
-  ARCHIVES=$BUILD64/test-archives
-fi
+# The autopilot (tests/support/AutopilotMain.cpp): the shipped program's
+# sources built for i686 with an entry point that answers boxes and clicks
+# buttons, driven through the same runs as tests/FlowTests.cpp and
+# tests/ExecutableTests.cpp natively, but against the real Windows folders of
+# a 64-bit prefix.
+AP_LABEL="i686" AP_EXE="" HOLD_EXE=$BUILD/tests/wine/kestrune_hold_file.exe ARCHIVES=$BUILD/test-archives
+[[ -f "$BUILD/kestrune_autopilot.exe" ]] && AP_EXE=$BUILD/kestrune_autopilot.exe
 
 # Wine's cmd takes no quotes around the program: a copy in a path without
 # spaces. cmd waits for the GUI program, passes its output on and shows its
@@ -251,16 +232,15 @@ fi
 mkdir -p "$WORK/bin"
 
 # to_windows <unix path> / to_unix <windows path>
-LOADER=$WINE64_LOADER
-to_windows() { "$LOADER" winepath -w "$1" 2>/dev/null; }
-to_unix() { "$LOADER" winepath -u "$1" 2>/dev/null; }
+to_windows() { "$WINE" winepath -w "$1" 2>/dev/null; }
+to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
 
 # autopilot <name> <script> [archive]: one run; its lines in $WORK/<name>.out,
 # the full return code as the line "RC=<code>".
 autopilot() {
   local name=$1 script=$2 archive=${3:-}
   KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${archive:+$(to_windows "$ARCHIVES/$archive.zip")}" \
-    timeout 120 "$LOADER" cmd /c "$(to_windows "$WORK/bin/autopilot.exe") & echo RC=%errorlevel%" \
+    timeout 120 "$WINE" cmd /c "$(to_windows "$WORK/bin/autopilot.exe") & echo RC=%errorlevel%" \
     2>/dev/null | tr -d '\r' >"$WORK/$name.out"
 }
 saw() { grep -qxF -- "$2" "$WORK/$1.out"; }
@@ -281,7 +261,7 @@ flow_cases() {
   cp "$HOLD_EXE" "$WORK/bin/hold_file.exe"
   PF86=$(to_unix 'C:\Program Files (x86)')
   PF64=$(to_unix 'C:\Program Files')
-  APPDATA_DIR=$(to_unix "$("$WINE64_LOADER" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
+  APPDATA_DIR=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
   if [[ ! -d "$PF86" || ! -d "$PF64" || ! -d "$APPDATA_DIR" ]]; then
     fail "whole program $who" "prefix folders not found: '$PF86' '$PF64' '$APPDATA_DIR'"
     return
@@ -371,7 +351,7 @@ flow_cases() {
   # "Retry" that came too early are answered again.
   local held="$PF64/Common Files/VST3/Orvane/Lumetra.vst3" holder
   : >"$WORK/hold.out"
-  "$WINE64_LOADER" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 7000 >"$WORK/hold.out" 2>&1 &
+  "$WINE" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 7000 >"$WORK/hold.out" 2>&1 &
   holder=$!
   for _ in $(seq 100); do grep -q '^HOLDING' "$WORK/hold.out" && break; sleep 0.05; done
   autopilot held "$install;box:An error has occurred=Retry@4000$(printf ';box:An error has occurred=Retry@2000%.0s' 1 2 3 4 5)" complete
@@ -413,7 +393,7 @@ flow_cases() {
 window_shot() {
   local name=$1 line=$2 what=$3 script=${4:-} pid id="" shot colours
   : >"$WORK/$name.out"
-  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${SHOT_ARCHIVE:-}" "$WINE64_LOADER" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
+  KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${SHOT_ARCHIVE:-}" "$WINE" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
   pid=$!
   disown "$pid"
   for _ in $(seq 120); do
@@ -423,6 +403,7 @@ window_shot() {
     sleep 0.5
   done
   if [[ -z "$id" ]]; then
+    # shellcheck disable=SC2016 # the quotes are part of the message
     fail "screenshot of the $what ($AP_LABEL)" "no window${line:+ or no '$line'}: $(tr '\r\n' '  ' <"$WORK/$name.out")"
   else
     sleep 2 # the repaint tick
@@ -436,26 +417,24 @@ window_shot() {
       fail "screenshot of the $what ($AP_LABEL)" "only $colours colours in $shot"
     fi
   fi
-  wineserver -k 2>/dev/null
+  "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 }
 
 if [[ -z "$AP_EXE" ]]; then
-  fail "whole program under Wine" "no kestrune_autopilot.exe in $BUILD or $BUILD64"
+  fail "whole program under Wine" "no kestrune_autopilot.exe in $BUILD"
 elif ! start_display; then
   fail "whole program under Wine" "could not start Xvfb"
 else
-  eval "$(tools/wine-env.sh win64)"
+  use_prefix win64
   flow_cases
 
   # Under 32-bit Windows the 64-bit rows are shown but cannot be chosen.
-  if ((! WINE32_OK)); then
-    skip "64-bit rows disabled and '(not enabled)' (i686, 32-bit prefix)" "$WINE32_WHY"
-  elif ! tools/wine-env.sh win32 true; then
+  if ((!HAVE_WIN32)); then
+    echo "note: no 32-bit prefix here (Wine's WoW64 mode has none); the rows under 32-bit Windows are covered by the Linux tests (MainComponentTests)"
+  elif ! use_prefix win32; then
     fail "64-bit rows disabled (i686, 32-bit prefix)" "could not make the win32 prefix"
   else
-    eval "$(tools/wine-env.sh win32)"
-    LOADER=$WINE32_LOADER
     cp "$BUILD/kestrune_autopilot.exe" "$WORK/bin/autopilot.exe"
     autopilot facts32 "click:I Agree;ready;dump;quit"
     if saw facts32 'FACTS C:\Program Files|' && [[ $(grep -c '^ROW [A-Z0-9]* 64bit (not enabled)|.*|disabled|' "$WORK/facts32.out") == 3 ]] &&
@@ -464,9 +443,9 @@ else
     else
       fail "64-bit rows disabled (i686, 32-bit prefix)" "$(grep -e '^FACTS' -e '^ROW' "$WORK/facts32.out" | tr '\n' ' ')"
     fi
-    wineserver -k 2>/dev/null
+    "$WINESERVER" -k 2>/dev/null
   fi
 fi
 
-echo "wine: $passed passed, $failed failed, $skipped skipped"
+echo "wine: $passed passed, $failed failed"
 ((failed == 0))
