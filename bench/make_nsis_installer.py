@@ -2,14 +2,14 @@
 """An NSIS installer of the same payload as a product archive, for the peer
 comparison of the Wine benchmark.
 
-Usage: make_nsis_installer.py <archive.zip> <output.exe> [--target amd64-unicode|x86-unicode]
+Usage: make_nsis_installer.py <archive.zip> <output.exe> [--target x86-unicode|amd64-unicode]
 
 Extracts the archive next to the output, writes an .nsi script that installs
 every entry below $INSTDIR (folders included, empty ones too) with zlib, the
 compression family of the ZIP archive, and runs makensis (Debian's nsis).
-The default target is amd64-unicode because Wine runs no 32-bit Windows
-programs where the kernel runs no 32-bit Linux ones; x86-unicode builds the
-32-bit installer that would match the shipped program. Silent install:
+The benchmark builds x86-unicode, the 32-bit installer that matches the
+shipped program; amd64-unicode is there for comparing 64-bit builds. Silent
+install:
     <output.exe> /S /D=C:\\Some\\Folder
 Prints the installer's size.
 """
@@ -27,7 +27,7 @@ def nsis_string(path):
 
 def main():
     args = sys.argv[1:]
-    target = "amd64-unicode"
+    target = "x86-unicode"
     if "--target" in args:
         i = args.index("--target")
         target = args[i + 1]

@@ -3,10 +3,10 @@
 figures and a summary table of ratios (medians of several runs). Prints
 figures only: it asserts nothing about time.
 
-Usage: run_benchmarks.py [--build build] [--win64 build-win64] [--runs 5] [--only Wine,...]
+Usage: run_benchmarks.py [--build build] [--win build-win] [--runs 5] [--only Wine,...]
 
 Needs a display (DISPLAY) for the installer's windows, a Linux build with the
-bench targets, and for the Wine comparison an x86-64 Windows build with
+bench targets, and for the Wine comparison the i686 Windows build with
 kestrune_bench_autopilot, Wine and makensis. tools/bench.sh does all that.
 """
 import argparse
@@ -23,7 +23,6 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ARCHIVE_SIZE = 24_925_137
-WINE64 = "/usr/lib/wine/wine64"
 
 rows = []  # (figure, measured, floor or peer, ratio)
 notes = []
@@ -202,19 +201,20 @@ KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;
                     "click:I Agree;ready;click:Install Now!")
 
 
-def bench_wine(build, win64, archive, runs):
+def bench_wine(build, win, archive, runs):
     print("\n== 6. Under Wine: Kestrune's install through its window against an NSIS silent install")
-    autopilot = os.path.join(win64, "bench", "kestrune_bench_autopilot.exe")
+    autopilot = os.path.join(win, "bench", "kestrune_bench_autopilot.exe")
     if not os.path.exists(autopilot):
         raise RuntimeError(f"{autopilot} not built")
     work = tempfile.mkdtemp(prefix="kestrune-wine-bench.")
     try:
         nsis_exe = os.path.join(work, "LumetraNSIS.exe")
-        r = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_nsis_installer.py"), archive, nsis_exe],
+        r = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_nsis_installer.py"), archive, nsis_exe,
+                            "--target", "x86-unicode"],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         check(r, "make_nsis_installer.py")
         print(r.stdout.rstrip())
-        print(f"Kestrune (x86-64 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
+        print(f"Kestrune (i686 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
 
         # A prefix of its own, so that other runs of the Wine tests are not disturbed.
         os.environ.setdefault("KESTRUNE_WINE_ROOT", os.path.expanduser("~/.cache/kestrune-wine-bench"))
@@ -225,8 +225,8 @@ def bench_wine(build, win64, archive, runs):
             key, value = word.split("=", 1)
             env[key] = value
         drive = os.path.join(env["WINEPREFIX"], "drive_c")
-        subprocess.run(["wineserver", "-p"], env=env, stderr=subprocess.DEVNULL)  # one server for every run (or the one running)
-        appdata = subprocess.run([WINE64, "cmd", "/c", "echo %APPDATA%"], env=env, stdout=subprocess.PIPE,
+        subprocess.run([env["WINESERVER"], "-p"], env=env, stderr=subprocess.DEVNULL)  # one server for every run (or the one running)
+        appdata = subprocess.run([env["WINE"], "cmd", "/c", "echo %APPDATA%"], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL, text=True).stdout.strip()
         settings = os.path.join(drive, *appdata.split("\\")[1:], "Orvane", "Kestrune", "Kestrune.settings")
         pf64, pf86 = os.path.join(drive, "Program Files"), os.path.join(drive, "Program Files (x86)")
@@ -248,7 +248,7 @@ def bench_wine(build, win64, archive, runs):
             # Each output line with the time it arrived; the autopilot prints
             # the message-loop time before each step and box.
             start = time.perf_counter()
-            proc = subprocess.Popen([WINE64, autopilot], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            proc = subprocess.Popen([env["WINE"], autopilot], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                     env=dict(env, KESTRUNE_AUTOPILOT=KESTRUNE_INSTALL))
             events, loop = {}, 0.0
             for raw in proc.stdout:
@@ -274,7 +274,7 @@ def bench_wine(build, win64, archive, runs):
                     "plan": work("click", "confirm"), "write": work("confirm", "finished")}
 
         def nsis():
-            t, r = timed([WINE64, nsis_exe, "/S", "/D=C:\\kestrune-bench-nsis"], env=env, timeout=300)
+            t, r = timed([env["WINE"], nsis_exe, "/S", "/D=C:\\kestrune-bench-nsis"], env=env, timeout=300)
             if not os.path.exists(os.path.join(nsis_dir, "VST3 64bit", "Lumetra.vst3")):
                 raise RuntimeError(f"the NSIS install wrote nothing (exit {r.returncode})")
             return t
@@ -314,18 +314,18 @@ def bench_wine(build, win64, archive, runs):
                      f"NSIS {os.path.getsize(nsis_exe) / 1e6:.1f} MB", os.path.getsize(autopilot) / os.path.getsize(nsis_exe)))
     finally:
         if "env" in locals():
-            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+            subprocess.run([env["WINESERVER"], "-k"], env=env, stderr=subprocess.DEVNULL)
         shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--win64", default=os.path.join(ROOT, "build-win64"))
+    parser.add_argument("--win", default=os.path.join(ROOT, "build-win"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", help="comma-separated sections: embedding,start-up,engine,search,Wine")
     args = parser.parse_args()
-    build, win64 = os.path.abspath(args.build), os.path.abspath(args.win64)
+    build, win = os.path.abspath(args.build), os.path.abspath(args.win)
     archive = os.path.join(build, "bench", "bench-product.zip")
     if os.path.getsize(archive) != ARCHIVE_SIZE:
         sys.exit(f"{archive} is not {ARCHIVE_SIZE} bytes")
@@ -337,7 +337,7 @@ def main():
                 ("start-up", lambda: bench_startup(build, args.runs)),
                 ("engine", lambda: bench_engine(build, archive)),
                 ("search", lambda: bench_search(build)),
-                ("Wine", lambda: bench_wine(build, win64, archive, args.runs))]
+                ("Wine", lambda: bench_wine(build, win, archive, args.runs))]
     failed = 0
     for name, section in sections:
         if args.only and name not in args.only.split(","):

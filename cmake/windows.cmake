@@ -41,15 +41,13 @@ set(KESTRUNE_SYSTEM_LIBS
 
 find_program(KESTRUNE_DLLTOOL NAMES ${KESTRUNE_MINGW_TRIPLE}-dlltool REQUIRED)
 find_program(KESTRUNE_NM NAMES ${KESTRUNE_MINGW_TRIPLE}-nm REQUIRED)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(_dlltool_machine i386)
-    set(_import_prefix "__imp__")
-    set(_symbol_prefix "_")
-else()
-    set(_dlltool_machine i386:x86-64)
-    set(_import_prefix "__imp_")
-    set(_symbol_prefix "")
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    message(FATAL_ERROR "Kestrune.exe is a 32-bit program: use cmake/toolchain-mingw-i686.cmake")
 endif()
+# 32-bit C names carry a leading underscore, import slots "__imp_" before it.
+set(_dlltool_machine i386)
+set(_import_prefix "__imp__")
+set(_symbol_prefix "_")
 
 # Delay-import libraries made from the toolchain's import libraries: a .def
 # of every function the import library names, then dlltool --output-delaylib.

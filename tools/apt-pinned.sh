@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tools/setup.sh and tools/setup-windows.sh: installs Debian
 # packages given as name[:arch]=version, only those that are missing. A
 # version that Debian has since replaced by a security update falls back to

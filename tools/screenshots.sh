@@ -12,17 +12,15 @@ out=$root/docs/screenshots
 [ -x "$app" ] || { echo "build kestrune_autopilot in $build first" >&2; exit 1; }
 mkdir -p "$out"
 
-n=70
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-display=:$n
 home=$(mktemp -d)
 # As in a user's real home; JUCE measures free space on the nearest existing
 # folder at most five levels up from the target file.
 mkdir -p "$home/.local/share"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
-sleep 1
+trap 'stop_xvfb; rm -rf "$home"' EXIT
+# shellcheck source=tools/display.sh
+source "$root/tools/display.sh"
+start_xvfb 70
+display=$DISPLAY
 
 # shot <file> <seconds to wait> <autopilot script> [archive]
 shot() {

@@ -29,9 +29,9 @@ PACKAGES=(
 # Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process:
 # only where the kernel runs those (tools/wine-env.sh decides the same way).
 DEBIAN_WINE_PACKAGES=(
-  wine=$WINE_VERSION wine64=$WINE_VERSION wine32:i386=$WINE_VERSION libwine:i386=$WINE_VERSION
+  "wine=$WINE_VERSION" "wine64=$WINE_VERSION" "wine32:i386=$WINE_VERSION" "libwine:i386=$WINE_VERSION"
   # Without these the 32-bit exe crashes in Wine as soon as it creates a window.
-  libgl1:i386=1.6.0-1 libgl1-mesa-dri:i386=$MESA_VERSION libglx-mesa0:i386=$MESA_VERSION
+  libgl1:i386=1.6.0-1 "libgl1-mesa-dri:i386=$MESA_VERSION" "libglx-mesa0:i386=$MESA_VERSION"
   libxrandr2:i386=2:1.5.2-2+b1 libxrender1:i386=1:0.9.10-1.1 libxcursor1:i386=1:1.2.1-1
   libxi6:i386=2:1.8-1+b1 libxinerama1:i386=2:1.1.4-3 libxcomposite1:i386=1:0.4.5-1
   libxfixes3:i386=1:6.0.0-2 libxxf86vm1:i386=1:1.1.4-1+b2
@@ -120,7 +120,9 @@ fetch_source() {
       fi
     done
     # The uploaders' keyring is not installed; apt has verified the files.
-    (cd "$SRC_DIR" && dpkg-source --no-copy -x "$(ls -t "${pkg}"_*.dsc | head -1)" "$dir" >"$SRC_DIR/unpack.log" 2>&1) || { cat "$SRC_DIR/unpack.log" >&2; exit 1; }
+    local dsc
+    dsc=$(find "$SRC_DIR" -maxdepth 1 -name "${pkg}_*.dsc" -printf '%T@ %p\n' | sort -rn | head -n 1 | cut -d' ' -f2-)
+    (cd "$SRC_DIR" && dpkg-source --no-copy -x "$dsc" "$dir" >"$SRC_DIR/unpack.log" 2>&1) || { cat "$SRC_DIR/unpack.log" >&2; exit 1; }
   fi
   echo "$dir"
 }
@@ -157,7 +159,7 @@ build_image_libs() {
   cp "$jpeg_dir/jpegint.h" "$prefix/include/"
 
   # Only what the build links against is kept.
-  rm -rf "$prefix/bin" "$prefix/share" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/lib/libpng"
+  rm -rf "${prefix:?}/bin" "$prefix/share" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/lib/libpng"
   touch "$stamp"
   echo "setup-windows: static libpng and libjpeg-turbo in $prefix"
 }

@@ -15,7 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # package=version (see tools/apt-pinned.sh)
 LINUX_PACKAGES=(
-  cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 g++=4:12.2.0-3 ccache=4.8+really4.7.5-1
+  cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch zip=3.0-13+deb12u1 unzip=6.0-28+deb12u1
   libfreetype-dev=2.12.1+dfsg-5+deb12u4 libpng-dev=1.6.39-2+deb12u6 libjpeg-dev=1:2.1.5-2
   zlib1g-dev=1:1.2.13.dfsg-1+deb12u1 libx11-dev=2:1.8.4-2+deb12u2 libxext-dev=2:1.3.4-1+b1
@@ -23,7 +23,7 @@ LINUX_PACKAGES=(
   libxrender-dev=1:0.9.10-1.1 libgtest-dev=1.12.1-0.2 libbenchmark-dev=1.7.1-1
   xvfb=2:21.1.7-3+deb12u13 xauth=1:1.1.2-1 x11-utils=7.7+5 xdotool=1:3.20160805.1-5
   imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6
-  clang-format=1:14.0-55.7~deb12u1
+  clang-format=1:14.0-55.7~deb12u1 shellcheck=0.9.0-1
   libarchive-tools=3.6.2-1+deb12u5 p7zip-full=16.02+really26.02+dfsg-0+deb12u1
   clang-14=1:14.0.6-12 libclang-rt-14-dev=1:14.0.6-12 llvm-14=1:14.0.6-12
 )
@@ -46,7 +46,7 @@ declare -A JUCE_SHA256=(
 if [[ ! -f .deps/juce/.unpacked-$JUCE_VERSION ]]; then
   mkdir -p .deps/debs
   download_juce() {
-    (cd .deps/debs && apt-get download -q "juce-modules-source=$JUCE_VERSION" "juce-modules-source-data=$JUCE_VERSION" 2>&1 | grep -v 'unsandboxed' || true)
+    (cd .deps/debs && { apt-get download -q "juce-modules-source=$JUCE_VERSION" "juce-modules-source-data=$JUCE_VERSION" 2>&1 | grep -v 'unsandboxed' || true; })
     [[ -f .deps/debs/juce-modules-source_${JUCE_VERSION}_amd64.deb && -f .deps/debs/juce-modules-source-data_${JUCE_VERSION}_all.deb ]]
   }
   # Package lists may be missing or stale on a machine that needed nothing else.

@@ -12,8 +12,10 @@ jobs=${KESTRUNE_JOBS:-$(nproc)}
 # half an hour on two cores; cached outside the checkout).
 tools/setup.sh --windows
 
-echo "== formatting"
-clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp')
+echo "== formatting and shell scripts"
+git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp' |
+  xargs -0 clang-format --dry-run -Werror
+git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -x
 
 echo "== Linux build"
 [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DKESTRUNE_WERROR=ON

@@ -16,12 +16,12 @@ bundle="AAX/Lumetra.aaxplugin"
 
 # expect <archive> <exit code> [text the output must hold]
 expect() {
-  local out rc
+  local out rc line
   out=$("$checker" "$work/$1" 2>&1)
   rc=$?
   if [[ $rc -ne $2 || ( -n "${3:-}" && "$out" != *"$3"* ) ]]; then
     echo "FAIL $1: exit $rc, expected $2${3:+ with \"$3\"}"
-    echo "$out" | sed 's/^/    /'
+    while IFS= read -r line; do printf '    %s\n' "$line"; done <<<"$out"
     failures=$((failures + 1))
   else
     echo "ok   $1: $(echo "$out" | tail -1)"

@@ -25,6 +25,8 @@
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/display.sh
+source tools/display.sh
 BUILD=$(realpath "${1:-build-win}")
 EXE=$BUILD/Kestrune.exe
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-wine-tests.XXXXXX")
@@ -32,13 +34,12 @@ SHOTS=$BUILD/wine-screenshots
 # Where the screenshots of the main window and its rows go (docs/screenshots
 # for the README).
 SCREENSHOT_DIR=${KESTRUNE_SCREENSHOT_DIR:-$SHOTS}
-XVFB_PID=""
 
 PREFIXES_USED=()
 cleanup() {
   local p
   for p in "${PREFIXES_USED[@]}"; do WINEPREFIX=$p "$WINESERVER" -k 2>/dev/null || true; done
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -139,19 +140,8 @@ fi
 
 # ---- Kestrune.exe starts and shows its window ------------------------------
 
-start_display() {
-  [[ -n "$XVFB_PID" ]] && return 0
-  local n
-  for n in 97 98 99 101 103; do
-    [[ -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && return 0; sleep 0.1; done
-    kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""
-  done
-  return 1
-}
+# A screen of its own, the size of the README's screenshots.
+start_display() { [[ ${#xvfb_pids[@]} -gt 0 ]] || start_xvfb 97 1024x768; }
 
 # shows_window <label> <prefix> <exe>: starts the installer from a folder
 # where version.dll and winmm.dll were planted beside it, waits up to 60 s
