@@ -59,7 +59,8 @@ set(_symbol_prefix "_")
 # names directly like an unused import thunk and discards it, which leaves
 # the slot 0: the program then calls address 0 on first use, before WinMain
 # for timeGetTime. Every stub is therefore named in a linker script of
-# EXTERN()s that each executable links, and the link map is checked for
+# EXTERN()s that each executable links (quoted: ld reads an unquoted "@" in
+# stdcall names as no symbol at all), and the link map is checked for
 # discarded stubs afterwards (kestrune_windows_executable).
 set(_delay_dir "${CMAKE_BINARY_DIR}/windows/delayimp")
 file(MAKE_DIRECTORY "${_delay_dir}")
@@ -81,7 +82,7 @@ foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     foreach(_i IN LISTS _imports)
         string(REPLACE " I ${_import_prefix}" "" _name "${_i}")
         string(APPEND _def "${_name}\n")
-        string(APPEND _stubs_script "EXTERN(${_symbol_prefix}${_name})\n")
+        string(APPEND _stubs_script "EXTERN(\"${_symbol_prefix}${_name}\")\n")
     endforeach()
     set(_lib "${_delay_dir}/lib${_dll}_delay.a")
     if(NOT EXISTS "${_lib}" OR "${KESTRUNE_IMPLIB_${_dll}}" IS_NEWER_THAN "${_lib}")
