@@ -68,3 +68,14 @@ function(kestrune_check_archive_before target archive)
     add_custom_target(${target}_archive_check DEPENDS "${stamp}")
     add_dependencies(${target} ${target}_archive_check)
 endfunction()
+
+# tools/make-installer.sh runs this same check on its own before building,
+# so that a broken archive shows just the check's lines: the target
+# kestrune_archive_checker builds the checker, archive-checker.path names it.
+if(NOT KESTRUNE_HOST_TOOLS_ONLY AND _kestrune_checker)
+    add_custom_target(kestrune_archive_checker)
+    if(_kestrune_checker_target)
+        add_dependencies(kestrune_archive_checker ${_kestrune_checker_target})
+    endif()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/archive-checker.path" CONTENT "${_kestrune_checker}\n")
+endif()

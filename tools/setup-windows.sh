@@ -7,9 +7,13 @@
 # libjpeg-turbo made from Debian's own source packages into .deps/mingw-i686.
 # Called by tools/setup.sh --windows; safe to run again: it only installs or
 # builds what is missing.
+#   --vendor  only what building and signing the exe needs (tools/setup.sh
+#             --vendor, tools/make-installer.sh): no Wine, no test tools
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+VENDOR=0
+[[ ${1:-} == --vendor ]] && VENDOR=1
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
@@ -17,14 +21,20 @@ export DEBIAN_FRONTEND=noninteractive
 
 WINE_VERSION=8.0~repack-4
 MESA_VERSION=22.3.6-1+deb12u2
-PACKAGES=(
+BUILD_PACKAGES=(
   g++-mingw-w64-i686-posix=12.2.0-14+deb12u1+25.2+b1 binutils-mingw-w64-i686
-  libz-mingw-w64-dev=1.2.13+dfsg-1 xdotool
+  libz-mingw-w64-dev=1.2.13+dfsg-1
+  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
+  dpkg-dev cmake ninja-build python3
+  # Authenticode signing (tools/sign-exe.sh); bookworm's own version, which
+  # a fresh machine gets without backports.
+  osslsigncode=2.5-4 openssl
+)
+TEST_PACKAGES=(
+  xdotool xvfb xauth imagemagick
   # The peer of the Wine benchmark (bench/make_nsis_installer.py): NSIS
   # builds Windows installers on Linux, with x86 and amd64 stubs.
   nsis=3.08-3+deb12u1 nsis-common=3.08-3+deb12u1
-  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
-  dpkg-dev cmake ninja-build python3 xvfb xauth imagemagick
 )
 # Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process:
 # only where the kernel runs those (tools/wine-env.sh decides the same way).
@@ -56,7 +66,7 @@ SETUP_NAME=setup-windows
 source "$ROOT/tools/apt-pinned.sh"
 
 KERNEL_RUNS_32BIT=0
-tools/runs-32bit.sh && KERNEL_RUNS_32BIT=1
+if ((VENDOR == 0)) && tools/runs-32bit.sh; then KERNEL_RUNS_32BIT=1; fi
 if ((KERNEL_RUNS_32BIT)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   apt_updated=0
@@ -82,10 +92,13 @@ EOF
   apt_updated=0
 fi
 
-apt_install "${PACKAGES[@]}"
-if ((KERNEL_RUNS_32BIT)); then
-  apt_install "${DEBIAN_WINE_PACKAGES[@]}"
+apt_install "${BUILD_PACKAGES[@]}"
+if ((VENDOR)); then
+  : # a vendor's build runs nothing under Wine
+elif ((KERNEL_RUNS_32BIT)); then
+  apt_install "${TEST_PACKAGES[@]}" "${DEBIAN_WINE_PACKAGES[@]}"
 else
+  apt_install "${TEST_PACKAGES[@]}"
   # Here only Wine's WoW64 mode runs the 32-bit program: built once into a
   # cache outside the checkout.
   tools/build-wine.sh >/dev/null
@@ -131,7 +144,8 @@ fetch_source() {
 # <arch>-w64-mingw32 in .deps/mingw-<arch>, unless already there.
 build_image_libs() {
   local arch=$1 triple=$1-w64-mingw32 prefix=$ROOT/.deps/mingw-$1 stamp build
-  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION"
+  # "-dated": libjpeg's version string carries the source's date, not the day of the build.
+  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION-dated"
   [[ -f "$stamp" ]] && return 0
   local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake"
                 -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
@@ -151,7 +165,12 @@ build_image_libs() {
   build=$SRC_DIR/build-jpeg-$arch
   rm -rf "$build"
   # No SIMD: it needs nasm, and an installer decodes a handful of small images.
-  cmake -S "$jpeg_dir" -B "$build" "${common[@]}" -Wno-dev \
+  # BUILD, which libjpeg writes into every program that links it, is the
+  # date of the source package rather than today's (as Debian builds it), so
+  # that Kestrune.exe does not depend on the day this ran.
+  local jpeg_date
+  jpeg_date=$(date -u -d "@$(dpkg-parsechangelog -l "$jpeg_dir/debian/changelog" -STimestamp)" +%Y%m%d)
+  cmake -S "$jpeg_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD="$jpeg_date" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" >/dev/null
   cmake --install "$build" >/dev/null

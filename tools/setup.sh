@@ -2,12 +2,14 @@
 # Installs what building and testing Kestrune needs on Debian 12, pinned.
 #   tools/setup.sh            Linux build and tests, and the fuzzer (clang 14)
 #   tools/setup.sh --windows  also Wine, MinGW and the Windows static libraries
+#   tools/setup.sh --vendor   only what building the signed Windows exe needs
+#                             (tools/make-installer.sh): no Wine, no test tools
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-WITH_WINDOWS=0
-[[ "${1:-}" == "--windows" ]] && WITH_WINDOWS=1
+MODE=${1:-}
+[[ -z $MODE || $MODE == --windows || $MODE == --vendor ]] || { echo "usage: tools/setup.sh [--windows|--vendor]" >&2; exit 2; }
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
@@ -28,11 +30,24 @@ LINUX_PACKAGES=(
   clang-14=1:14.0.6-12 libclang-rt-14-dev=1:14.0.6-12 llvm-14=1:14.0.6-12
 )
 
+# A vendor's build: the host build of the archive check (g++, juce_core with
+# the system's zlib, libpng and libjpeg), the build tools and the scripts'
+# Python; MinGW and the signing tools come from setup-windows.sh --vendor.
+VENDOR_PACKAGES=(
+  cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
+  pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch
+  libpng-dev=1.6.39-2+deb12u6 libjpeg-dev=1:2.1.5-2 zlib1g-dev=1:1.2.13.dfsg-1+deb12u1
+)
+
 SETUP_NAME=setup
 # shellcheck source=tools/apt-pinned.sh
 source "$ROOT/tools/apt-pinned.sh"
 
-apt_install "${LINUX_PACKAGES[@]}"
+if [[ $MODE == --vendor ]]; then
+  apt_install "${VENDOR_PACKAGES[@]}"
+else
+  apt_install "${LINUX_PACKAGES[@]}"
+fi
 command -v npm >/dev/null || apt_install npm=9.2.0~ds1-1
 
 # JUCE 7.0.5 from Debian, unpacked rather than installed: the package pulls
@@ -65,7 +80,8 @@ if [[ ! -f node_modules/@expo-google-fonts/rubik/700Bold_Italic/Rubik_700Bold_It
   npm ci --no-audit --no-fund --loglevel=error
 fi
 
-if ((WITH_WINDOWS)); then
-  "$ROOT/tools/setup-windows.sh"
-fi
+case $MODE in
+  --windows) "$ROOT/tools/setup-windows.sh" ;;
+  --vendor) "$ROOT/tools/setup-windows.sh" --vendor ;;
+esac
 echo "setup: done"
