@@ -21,6 +21,8 @@ if(NOT KESTRUNE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     set(KESTRUNE_SOURCE_DATE_EPOCH 0)
 endif()
 message(STATUS "Compilation date: SOURCE_DATE_EPOCH=${KESTRUNE_SOURCE_DATE_EPOCH}")
+# For tests and tools that compare builds: the date this tree compiles in.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/source-date-epoch" CONTENT "${KESTRUNE_SOURCE_DATE_EPOCH}\n" @ONLY)
 
 # Only the JUCE library reads the date: a new epoch recompiles nothing else.
 get_target_property(_launcher kestrune_juce CXX_COMPILER_LAUNCHER)

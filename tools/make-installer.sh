@@ -12,6 +12,9 @@
 # The build folder (default build-vendor) is kept, so that the next run with
 # another archive only re-embeds and relinks. The output is replaced only
 # when everything succeeded.
+# KESTRUNE_ARCHIVE_CHECKER may name a checker already built for this machine
+# (build/kestrune-check-archive), which saves building one; SOURCE_DATE_EPOCH
+# sets the compilation date (default: the time of the last commit).
 # Exit status: 0 done; 1 a broken archive (with the check's lines), a
 # certificate or password that does not work, or a failed build; 2 usage or
 # an archive that cannot be read.
@@ -65,16 +68,17 @@ if [[ -n $pkcs12 ]]; then
 fi
 
 echo "== configuring $build_dir"
+mkdir -p "$build_dir"
 cmake -S "$ROOT" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-i686.cmake" \
   -DKESTRUNE_PRODUCT_ARCHIVE="$archive" -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCHMARKS=OFF \
   -DKESTRUNE_SIGN_PKCS12="$pkcs12" -DKESTRUNE_SIGN_PASSWORD_FILE="$password_file" \
-  -DKESTRUNE_SIGN_TIMESTAMP_URL="$timestamp" >"$build_dir.configure.log" 2>&1 ||
-  { cat "$build_dir.configure.log" >&2; fail "configuring failed"; }
+  -DKESTRUNE_SIGN_TIMESTAMP_URL="$timestamp" -DKESTRUNE_ARCHIVE_CHECKER="${KESTRUNE_ARCHIVE_CHECKER:-}" >"$build_dir/configure.log" 2>&1 ||
+  { cat "$build_dir/configure.log" >&2; fail "configuring failed"; }
 
 echo "== checking $archive"
 jobs=(-j "${KESTRUNE_JOBS:-$(nproc)}")
-cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}" >"$build_dir.checker.log" 2>&1 ||
-  { cat "$build_dir.checker.log" >&2; fail "building the archive check failed"; }
+cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}" >"$build_dir/checker.log" 2>&1 ||
+  { cat "$build_dir/checker.log" >&2; fail "building the archive check failed"; }
 checker=$(cat "$build_dir/archive-checker.path")
 set +e
 "$checker" "$archive"

@@ -64,10 +64,12 @@ if ! openssl pkcs12 -in "$pkcs12" -passin "file:$passfile" -noout 2>/dev/null &&
    ! openssl pkcs12 -legacy -in "$pkcs12" -passin "file:$passfile" -noout 2>/dev/null; then
   die "cannot open $pkcs12: wrong password, or not a PKCS#12 file"
 fi
-if ! openssl pkcs12 -in "$pkcs12" -passin "file:$passfile" -nocerts -nodes 2>/dev/null | grep -q 'PRIVATE KEY' &&
-   ! openssl pkcs12 -legacy -in "$pkcs12" -passin "file:$passfile" -nocerts -nodes 2>/dev/null | grep -q 'PRIVATE KEY'; then
+key=$(openssl pkcs12 -in "$pkcs12" -passin "file:$passfile" -nocerts -nodes 2>/dev/null ||
+     openssl pkcs12 -legacy -in "$pkcs12" -passin "file:$passfile" -nocerts -nodes 2>/dev/null || true)
+if [[ $key != *"PRIVATE KEY"* ]]; then
   die "$pkcs12 holds no private key"
 fi
+unset key
 ((check_only == 0)) || exit 0
 
 cmd=(osslsigncode sign -pkcs12 "$pkcs12" -readpass "$passfile" -h sha256)

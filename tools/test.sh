@@ -38,6 +38,8 @@ if [[ -x tests/wine/run-wine-tests.sh ]]; then
   checker="-DKESTRUNE_ARCHIVE_CHECKER=$PWD/build/kestrune-check-archive"
   [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "$checker"
   cmake --build build-win -j "$jobs"
+  echo "== release: signing, reproducibility, the vendor's command"
+  tests/release/run-release-tests.sh build-win
   echo "== Windows tests under Wine"
   tests/wine/run-wine-tests.sh build-win
 fi

@@ -9,6 +9,7 @@
 #                     certificate, encrypted with <password>
 #   password          <password> followed by a line end, as editors save it
 #   other-ca.crt      an unrelated CA, which must not verify the signature
+#   tsa.crt, tsa.key  an RFC 3161 time-stamping certificate from the CA
 
 make_throwaway_ca() {
   local dir=$1 password=$2
@@ -24,12 +25,16 @@ make_throwaway_ca() {
     }
     _ca ca "Kestrune Test CA"
     _ca other-ca "Unrelated Test CA"
-    openssl req -newkey rsa:2048 -nodes -subj "/CN=Kestrune Test Vendor" \
-      -keyout signer.key -out signer.csr 2>/dev/null
-    printf '%s\n' basicConstraints=CA:FALSE keyUsage=critical,digitalSignature \
-      extendedKeyUsage=codeSigning >signer.ext
-    openssl x509 -req -in signer.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 30 \
-      -extfile signer.ext -out signer.crt 2>/dev/null
+    # leaf <name> <CN> <extended key usage>: a certificate issued by the CA.
+    _leaf() {
+      openssl req -newkey rsa:2048 -nodes -subj "/CN=$2" -keyout "$1.key" -out "$1.csr" 2>/dev/null
+      printf '%s\n' basicConstraints=CA:FALSE "keyUsage=critical,digitalSignature" \
+        "extendedKeyUsage=$3" >"$1.ext"
+      openssl x509 -req -in "$1.csr" -CA ca.crt -CAkey ca.key -CAcreateserial -days 30 \
+        -extfile "$1.ext" -out "$1.crt" 2>/dev/null
+    }
+    _leaf signer "Kestrune Test Vendor" codeSigning
+    _leaf tsa "Kestrune Test Time Stamping" critical,timeStamping
     openssl pkcs12 -export -inkey signer.key -in signer.crt -certfile ca.crt \
       -passout file:password -out signer.p12
   )
