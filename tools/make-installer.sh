@@ -110,3 +110,4 @@ if [[ -n $pkcs12 ]]; then
 else
   echo "signed:    no"
 fi
+echo "time:      $SECONDS s"
