@@ -186,6 +186,7 @@ TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
     for (const auto& c : cases)
     {
         Machine m;
+        (m.x64 / "Common Files/Avid/Audio/Plug-Ins").createDirectory(); // the AAX row is ticked
         const auto title = juce::String (c.closingBox).upToFirstOccurrenceOf ("|", false, false);
         const auto script = "box:Please confirm the installation settings:=Install Now!;"
                             + juce::String::repeatedString ("box:Internal Error=OK;", c.internalErrors)
