@@ -32,6 +32,7 @@ struct DirectoryRecord
 
 struct Directory
 {
+    bool hasEndRecord = false;
     bool endRecordWhole = true;
     std::vector<DirectoryRecord> records;
 };
@@ -65,6 +66,8 @@ Directory readDirectory (const void* data, size_t size)
 
     if (end < 0)
         return directory;
+
+    directory.hasEndRecord = true;
 
     // The reader takes the fields from a short read's stale buffer.
     if (end + 22 > total)
@@ -136,6 +139,14 @@ std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data
 
 std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::Result& directoryState)
 {
+    static const char nothing = 0;
+    directoryState = juce::Result::ok();
+
+    // Without an end record the reader finds no entries either, after
+    // stepping back through the last megabyte 22 bytes at a time.
+    if (! readDirectory (data, size).hasEndRecord)
+        return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
+
     auto zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, size, false), true);
     directoryState = checkDirectory (*zip, data, size);
 
@@ -144,7 +155,6 @@ std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce:
 
     // Entries read from the wrong place are garbage: names, sizes and
     // offsets that belong to no file. Read nothing rather than that.
-    static const char nothing = 0;
     return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
 }
 
@@ -289,13 +299,15 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     if (stream == nullptr)
         return juce::Result::fail ("cannot open " + entry->filename);
 
-    // Straight into a block of the recorded size: one copy less than reading
-    // through a growing stream, which shows with entries of many megabytes.
-    // At most 32 MB of it are allocated before the bytes arrive, and the
-    // block doubles as it fills: a damaged entry can record 4 GB over a few
-    // bytes of data, more than a 32-bit process can allocate.
+    // Straight into a block that ends at the recorded size: one copy less
+    // than reading through a growing stream, which shows with entries of
+    // many megabytes. At most 1 MB of it is allocated before the bytes
+    // arrive, and the block doubles as it fills: a damaged entry can record
+    // 4 GB over a few bytes of data, more than a 32-bit process can
+    // allocate, and a larger first block for every such entry is what the
+    // fuzzers spent most of their time on.
     const auto expected = (size_t) juce::jmax ((juce::int64) 0, entry->uncompressedSize);
-    block.setSize (juce::jmin (expected, (size_t) 32 << 20), false);
+    block.setSize (juce::jmin (expected, (size_t) 1 << 20), false);
     size_t bytesRead = 0;
 
     while (bytesRead < expected)
