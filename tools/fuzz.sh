@@ -42,7 +42,7 @@ fuzz() {
   local runs rate
   runs=$(awk '/^stat::number_of_executed_units/{print $2}' "$log")
   rate=$(awk '/^stat::average_exec_per_sec/{print $2}' "$log")
-  echo "fuzz: $harness: $runs executions in ${time} s ($rate exec/s), no fault; corpus $(ls "$corpus" | wc -l) inputs"
+  echo "fuzz: $harness: $runs executions in ${time} s ($rate exec/s), no fault; corpus $(find "$corpus" -type f | wc -l) inputs"
 }
 
 half=$(( (seconds + 1) / 2 ))
