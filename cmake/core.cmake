@@ -1,10 +1,13 @@
 # kestrune_core: every source of the installer except the process entry point,
 # so that the executable, the tests and the benchmarks share one build of it.
 
-set(KESTRUNE_FONT_FILE "${PROJECT_SOURCE_DIR}/node_modules/@expo-google-fonts/rubik/700Bold_Italic/Rubik_700Bold_Italic.ttf")
-set(KESTRUNE_FONT_SHA256 98422936ea4ebb427eacefa7f463c62832d5ec86f345538d02c00b4508f45bea)
+# Rubik Bold Italic version 2.102 (121,648 bytes), as @expo-google-fonts/rubik
+# 0.2.2 ships it at the package's top level; later releases carry 2.104 and 2.300.
+set(KESTRUNE_FONT_FILE "${PROJECT_SOURCE_DIR}/node_modules/@expo-google-fonts/rubik/Rubik_700Bold_Italic.ttf")
+set(KESTRUNE_FONT_SHA256 4717ade7a0cea0bc0d718177da7d677defc3d7ec0c6c741e171a5875378b7620)
 if(NOT EXISTS "${KESTRUNE_FONT_FILE}")
-    message(FATAL_ERROR "Rubik Bold Italic not found: run tools/setup.sh first")
+    # An earlier node_modules may hold another release of the package.
+    message(FATAL_ERROR "Rubik Bold Italic not found: run `npm ci` (or tools/setup.sh) first")
 endif()
 file(SHA256 "${KESTRUNE_FONT_FILE}" _font_sha)
 if(NOT _font_sha STREQUAL KESTRUNE_FONT_SHA256)

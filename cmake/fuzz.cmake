@@ -1,6 +1,7 @@
-# The libFuzzer harness over the archive handling (fuzz/ArchiveFuzzer.cpp),
-# in a build tree of its own configured with clang and -DKESTRUNE_FUZZ=ON;
-# tools/fuzz.sh builds and runs it. Only juce_core and the sources that read
+# The libFuzzer harnesses over the archive handling, in a build tree of its
+# own configured with clang and -DKESTRUNE_FUZZ=ON; tools/fuzz.sh builds and
+# runs them: fuzz/ArchiveLookupFuzzer.cpp in memory (the reads, lookups and
+# checks), fuzz/ArchiveFuzzer.cpp through the file system (the extraction). Only juce_core and the sources that read
 # and extract the archive are compiled, all with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report ends the run.
 
@@ -34,3 +35,7 @@ target_link_libraries(kestrune_fuzz_core
 add_executable(kestrune_archive_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveFuzzer.cpp")
 target_compile_options(kestrune_archive_fuzzer PRIVATE -fsanitize=fuzzer)
 target_link_libraries(kestrune_archive_fuzzer PRIVATE kestrune_fuzz_core kestrune_warnings)
+
+add_executable(kestrune_lookup_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveLookupFuzzer.cpp")
+target_compile_options(kestrune_lookup_fuzzer PRIVATE -fsanitize=fuzzer)
+target_link_libraries(kestrune_lookup_fuzzer PRIVATE kestrune_fuzz_core kestrune_warnings)

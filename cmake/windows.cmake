@@ -58,15 +58,14 @@ set(_symbol_prefix "_")
 # of the stub that loads the DLL. The i686 linker treats a stub that nothing
 # names directly like an unused import thunk and discards it, which leaves
 # the slot 0: the program then calls address 0 on first use, before WinMain
-# for timeGetTime. Every stub is therefore named in a linker script of
-# EXTERN()s that each executable links (quoted: ld reads an unquoted "@" in
-# stdcall names as no symbol at all), and the link map is checked for
+# for timeGetTime. Every stub is therefore named with "-u" in a response file
+# that each executable's link reads, and the link map is checked for
 # discarded stubs afterwards (kestrune_windows_executable).
 set(_delay_dir "${CMAKE_BINARY_DIR}/windows/delayimp")
 file(MAKE_DIRECTORY "${_delay_dir}")
 set(KESTRUNE_DELAY_LIBS "")
-set(KESTRUNE_DELAY_STUBS_SCRIPT "${_delay_dir}/delay_stubs.ld")
-set(_stubs_script "/* Keeps the delay-load stubs (cmake/windows.cmake) */\n")
+set(KESTRUNE_DELAY_STUBS_OPTIONS "${_delay_dir}/delay_stubs.rsp")
+set(_stubs_options "")
 foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     find_library(KESTRUNE_IMPLIB_${_dll} NAMES lib${_dll}.a)
     if(NOT KESTRUNE_IMPLIB_${_dll})
@@ -82,7 +81,7 @@ foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     foreach(_i IN LISTS _imports)
         string(REPLACE " I ${_import_prefix}" "" _name "${_i}")
         string(APPEND _def "${_name}\n")
-        string(APPEND _stubs_script "EXTERN(\"${_symbol_prefix}${_name}\")\n")
+        string(APPEND _stubs_options "-u ${_symbol_prefix}${_name}\n")
     endforeach()
     set(_lib "${_delay_dir}/lib${_dll}_delay.a")
     if(NOT EXISTS "${_lib}" OR "${KESTRUNE_IMPLIB_${_dll}}" IS_NEWER_THAN "${_lib}")
@@ -96,7 +95,7 @@ foreach(_dll IN LISTS KESTRUNE_DELAY_LOADED_DLLS)
     endif()
     list(APPEND KESTRUNE_DELAY_LIBS "${_lib}")
 endforeach()
-file(CONFIGURE OUTPUT "${KESTRUNE_DELAY_STUBS_SCRIPT}" CONTENT "${_stubs_script}" @ONLY)
+file(CONFIGURE OUTPUT "${KESTRUNE_DELAY_STUBS_OPTIONS}" CONTENT "${_stubs_options}" @ONLY)
 
 # The JUCE modules name these DLLs among their mingwLibs: take them out there,
 # or the ordinary import libraries could win over the delay-import ones.
@@ -108,7 +107,7 @@ foreach(_m IN LISTS KESTRUNE_JUCE_MODULES)
     endif()
 endforeach()
 target_link_libraries(kestrune_juce PUBLIC ${KESTRUNE_DELAY_LIBS} ${KESTRUNE_SYSTEM_LIBS})
-target_link_options(kestrune_juce INTERFACE "${KESTRUNE_DELAY_STUBS_SCRIPT}")
+target_link_options(kestrune_juce INTERFACE "-Wl,@${KESTRUNE_DELAY_STUBS_OPTIONS}")
 
 # One self-contained .exe: libgcc, libstdc++ and winpthread linked in.
 target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libstdc++)

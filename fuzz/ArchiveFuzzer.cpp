@@ -1,13 +1,14 @@
-// libFuzzer harness: arbitrary bytes as the product archive, through the
-// lookups the installer makes at start-up and the extraction of bundles and
-// folders into a temporary folder. Stops (abort) at any file, folder or link
-// that an extraction leaves outside its destination; the sanitizers stop it
-// at any memory fault or undefined behaviour. See tools/fuzz.sh.
+// libFuzzer harness: arbitrary bytes as the product archive, extracted as
+// the installer extracts bundles and folders, into a temporary folder. Stops
+// (abort) at any file, folder or link that an extraction leaves outside its
+// destination; the sanitizers stop it at any memory fault or undefined
+// behaviour. What needs no disk (lookups, CRC and size checks, the archive
+// check) has its own, faster harness: fuzz/ArchiveLookupFuzzer.cpp. See
+// tools/fuzz.sh.
 
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/EntryPath.h"
 #include "payload/PayloadArchive.h"
-#include "payload/ProductArchiveCheck.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -153,33 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     payload::joinParts (joined, parts);
     auto zip = payload::openArchive (joined);
     const auto crcs = payload::readRecordedCrcs (joined.getData(), joined.getDataSize());
-
-    for (juce::String name : { "metaData/productName.txt", "metaData/version.txt" })
-    {
-        for (const auto& n : { name, name.toUpperCase() })
-        {
-            payload::findEntry (*zip, n);
-            payload::containsExactly (*zip, n);
-            payload::readText (*zip, n);
-
-            if (auto stream = payload::openEntry (*zip, n))
-            {
-                juce::MemoryOutputStream bytes;
-                payload::readStream (*stream, &bytes);
-            }
-        }
-    }
-
-    for (auto* prefix : { "VST 32bit", "VST3 64bit", "AAX/", "ContentLibrary" })
-    {
-        payload::contains (*zip, prefix);
-        payload::getSize (*zip, prefix);
-    }
-
-    payload::listEntries (*zip);
-
-    // The vendor's check reads every entry and replays the bundles.
-    payload::checkProductArchive (juce::MemoryBlock (joined.getData(), joined.getDataSize()), "fuzz.zip");
 
     // The bundle's folder is named after the product, as the AAX row names it.
     const auto productName = payload::readText (*zip, "metaData/productName.txt");

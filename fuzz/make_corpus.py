@@ -91,6 +91,13 @@ def seeds():
         link.external_attr = 0o120777 << 16
         z.writestr(link, "PlugIn.ico", zipfile.ZIP_STORED)
     yield "python-zipfile", buf.getvalue()
+    # The end record's directory offset 4 bytes too high (taken back by the
+    # reader), bytes in front of the archive (which it cannot follow), and
+    # folder entries that name the bundle itself.
+    yield "directory-offset-4-high", kzip.build(meta() + bundle(), directory_offset_shift=4)
+    yield "stub-in-front", b"STUB" + kzip.build(meta() + bundle())
+    yield "folders-naming-the-bundle", meta() + bundle(kzip.folder(B + "./"), kzip.folder(B + "/"),
+                                                       kzip.folder("ContentLibrary//"))
 
 
 def main():

@@ -25,7 +25,7 @@ juce::StringArray check (const juce::String& archive, int words = 3)
 
 TEST (ArchiveCheck, ArchivesTheInstallerTakesWholeAreFine)
 {
-    for (auto* name : { "complete", "three-rows", "links" })
+    for (auto* name : { "complete", "three-rows", "links", "directory-offset-4-high", "folders-naming-the-bundle" })
         EXPECT_EQ (check (name), juce::StringArray()) << name;
 }
 
@@ -34,6 +34,7 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
     const auto b = juce::String ("AAX/Lumetra.aaxplugin/");
     const std::vector<std::pair<const char*, juce::StringArray>> cases = {
         { "not-a-zip", { "not-a-zip.zip: not a ZIP" } },
+        { "stub-in-front", { "stub-in-front.zip: the central directory" } },
         { "missing-name-and-logo", { "metaData/productName.txt: is missing or", "metaData/logo.svg: is missing or" } },
         { "missing-productNameAdd", { "metaData/productNameAdd.txt: is missing or" } },
         { "undecodable-logo", { "metaData/logo.svg: does not decode" } },

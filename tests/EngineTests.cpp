@@ -462,6 +462,7 @@ TEST (Install, ASecondClickWhileARunIsInProgressStartsNothing)
 
     volume.fill();
     Installer installer ("complete");
+    installer.agree(); // a run starts only once every row is set up
     auto& c = *installer.component;
 
     for (auto* row : c.targets)
@@ -477,4 +478,97 @@ TEST (Install, ASecondClickWhileARunIsInProgressStartsNothing)
     ASSERT_EQ (answerer.seen.size(), 1u);
     EXPECT_EQ (answerer.seen[0].title, "Not Enough Space!");
     EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" }));
+}
+
+TEST (Install, ARowThatWroteNothingIsNotFinishedAndItsFolderIsNotStored)
+{
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        bool fullVolume; // the write fails and is answered with "Ignore"
+    };
+    const Case cases[] = {
+        { "damaged-vst3", "VST3_64", false }, // the entry does not read whole
+        { "complete", "VST_64", true },
+        { "nothing-readable", "AAX_64", false }, // no file of the bundle reads whole
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        std::unique_ptr<ScopedMount> volume;
+
+        if (c.fullVolume)
+        {
+            volume = std::make_unique<ScopedMount> (temp / "small", 64);
+
+            if (! volume->mounted)
+                continue; // this machine allows no tmpfs mounts
+
+            volume->fill();
+        }
+
+        choose (row, volume != nullptr ? volume->folder : temp.folder);
+
+        ModalAnswerer answerer;
+        answerer.answer ("An error has occurred", "Ignore");
+        EXPECT_TRUE (row->installTarget()) << c.archive;
+        EXPECT_FALSE (answerer.seen.empty()) << c.archive;
+        EXPECT_FALSE (row->written) << c.archive;
+        EXPECT_EQ (row->statusText, "not installed") << c.archive;
+        EXPECT_EQ (installer.component->settings.getValue (row->getProductLocationKey()), "") << c.archive;
+        EXPECT_EQ (installer.component->settings.getValue (row->getGenericLocationKey()), "") << c.archive;
+    }
+}
+
+TEST (Install, FolderEntriesThatNameTheBundleItselfAreSkipped)
+{
+    // "ContentLibrary//" and "AAX/Lumetra.aaxplugin/./": nothing to create,
+    // not an entry that leaves its folder.
+    Installer installer ("folders-naming-the-bundle");
+    TempFolder temp;
+
+    for (auto* id : { "AAX_64", "ContentLibrary" })
+    {
+        auto* row = installer.row (id);
+        choose (row, temp.folder);
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget()) << id;
+        EXPECT_TRUE (answerer.seen.empty()) << id << ": " << answerer.seen[0].message;
+        EXPECT_EQ (row->statusText, "finished") << id;
+    }
+
+    EXPECT_TRUE ((temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin").existsAsFile());
+    EXPECT_EQ ((temp / "Library.Lumetra/Presets/a.tesk3").loadFileAsString(), "preset a");
+}
+
+TEST (Install, NothingIsWrittenThroughALinkThatWasAlreadyThere)
+{
+    // The library's removal keeps what does not match its pattern: a link
+    // among it, or the library's folder itself as a link, would carry the
+    // new files wherever it points.
+    for (auto* linked : { "Library.Lumetra/Presets", "Library.Lumetra" })
+    {
+        Installer installer ("folders-naming-the-bundle");
+        TempFolder temp;
+        auto* row = installer.row ("ContentLibrary");
+        choose (row, temp / "chosen");
+        makeFile (temp / "outside/keep.dat");
+        makeFile (temp / "chosen/Library.Lumetra/keep.dat");
+        const auto link = temp / "chosen" / linked;
+        link.deleteRecursively();
+        ASSERT_TRUE ((temp / "outside").createSymbolicLink (link, true)) << linked;
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget()) << linked;
+        ASSERT_EQ (answerer.seen.size(), 1u) << linked;
+        EXPECT_EQ (answerer.seen[0].title, "Error");
+        EXPECT_TRUE (answerer.seen[0].message.contains ("Refused to write through the symbolic link " + link.getFullPathName())) << answerer.seen[0].message;
+        EXPECT_EQ (filesBelow (temp / "outside"), lines ({ "keep.dat" })) << linked;
+        EXPECT_TRUE (link.isSymbolicLink()) << linked;
+        EXPECT_EQ (row->statusText, "not installed") << linked;
+    }
 }

@@ -44,9 +44,15 @@ TEST (Executable, AfterTheFirstQuitRequestLaterBoxesCloseByThemselves)
 
 TEST (Executable, ArchiveThatIsNoZipReportsEverythingMissing)
 {
-    auto run = runInstaller (autopilotExecutable(), "box:Something went wrong=OK", "not-a-zip");
-    ASSERT_TRUE (run.finished);
-    EXPECT_EQ (run.returnValue, 2004);
+    // Bytes in front of an archive: its directory cannot be read consistently,
+    // so nothing is read from it rather than garbage.
+    for (auto* archive : { "not-a-zip", "stub-in-front" })
+    {
+        auto run = runInstaller (autopilotExecutable(), "box:Something went wrong=OK", archive);
+        ASSERT_TRUE (run.finished) << archive;
+        EXPECT_EQ (run.returnValue, 2004) << archive;
+        EXPECT_TRUE (run.boxes().startsWith ("Something went wrong|missing productName")) << archive;
+    }
 }
 
 TEST (Executable, CancelOrClosingTheWindowEndsWithZero)

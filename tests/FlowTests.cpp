@@ -164,3 +164,49 @@ TEST (Flow, CancelDuringARunStopsItBetweenRowsWithEveryFileWhole)
     EXPECT_LT (written, 4);
     EXPECT_FALSE ((m.x64 / "Common Files/Avid").exists());
 }
+
+TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
+{
+    struct Case
+    {
+        const char* archive;
+        int internalErrors; // boxes for entries that do not read whole
+        const char* closingBox;
+        int returnValue;
+        int pluginFiles;
+        int settingsKeys;
+    };
+    const Case cases[] = {
+        // The end record's offset 4 bytes too high: read as the reader reads it.
+        { "directory-offset-4-high", 0, "Installation has finished!|", 0, 4, 10 },
+        { "damaged-vst3", 1, "Installation incomplete!|These were not installed:\\nVST3 64bit\\n", 1, 3, 8 },
+        { "nothing-readable", 6, "Installation failed!|Nothing was installed.", 1, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Machine m;
+        (m.x64 / "Common Files/Avid/Audio/Plug-Ins").createDirectory(); // the AAX row is ticked
+        const auto title = juce::String (c.closingBox).upToFirstOccurrenceOf ("|", false, false);
+        const auto script = "box:Please confirm the installation settings:=Install Now!;"
+                            + juce::String::repeatedString ("box:Internal Error=OK;", c.internalErrors)
+                            + "box:" + title + "=OK;click:I Agree;ready;click:Install Now!";
+
+        auto run = runInstaller (autopilotExecutable(), script, c.archive, m.environment());
+        ASSERT_TRUE (run.finished) << c.archive << "\n"
+                                   << run.boxes();
+        EXPECT_EQ (run.returnValue, c.returnValue) << c.archive;
+        EXPECT_TRUE (run.boxes().endsWith (c.closingBox)) << c.archive << "\n"
+                                                          << run.boxes();
+        EXPECT_EQ (run.boxes().contains ("Installation has finished!"), c.returnValue == 0) << c.archive;
+
+        int files = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (m.root.folder, true, "Lumetra.dll;Lumetra.vst3", juce::File::findFiles))
+            files += entry.getFile().existsAsFile() ? 1 : 0;
+
+        EXPECT_EQ (files, c.pluginFiles) << c.archive;
+
+        const auto settings = juce::parseXML (m.settingsFile());
+        EXPECT_EQ (settings != nullptr ? settings->getNumChildElements() : 0, c.settingsKeys) << c.archive;
+    }
+}

@@ -118,6 +118,58 @@ TEST (MainComponent, IAgreeHidesTheLicenceAndStartsOneSearch)
     EXPECT_FALSE (c.progress->isVisible());
 }
 
+TEST (MainComponent, ClicksDuringTheStartUpSearchStartNoRun)
+{
+    // A run planned then would take the rows not set up yet with an empty
+    // folder: their files at the working drive's root.
+    Installer installer ("complete");
+    auto& c = *installer.component;
+
+    // A slow search: a tree for the VST3 32bit row to walk.
+    const auto vst3 = installer.programFilesRoot / "Program Files (x86)/Common Files/VST3";
+
+    for (int i = 0; i < 3000; ++i)
+        (vst3 / ("Vendor" + juce::String (i / 100)) / juce::String (i)).createDirectory();
+
+    ModalAnswerer answerer;
+    answerer.answer ("Please confirm the installation settings:", "Cancel");
+
+    struct Clicker : juce::Timer
+    {
+        explicit Clicker (MainContentComponent& m) : main (m) { startTimer (5); }
+
+        void timerCallback() override
+        {
+            if (! main.progress->isVisible())
+                return;
+
+            ++clicks;
+            main.buttonClicked (&main.installButton);
+            main.buttonClicked (&main.uninstallButton);
+        }
+
+        MainContentComponent& main;
+        int clicks = 0;
+    };
+
+    {
+        Clicker clicker (c);
+        installer.agree();
+        ASSERT_TRUE (c.uninstallButton.isVisible());
+        EXPECT_GT (clicker.clicks, 3);
+    }
+
+    EXPECT_TRUE (answerer.seen.empty()) << answerer.seen[0].title << "|" << answerer.seen[0].message;
+
+    // Once every row is set up, the same click plans every row in its folder.
+    c.buttonClicked (&c.installButton);
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].title, "Please confirm the installation settings:");
+    EXPECT_TRUE (answerer.seen[0].message.startsWith ("The following directories will be created:\n"
+                                                      + installer.programFilesRoot.folder.getFullPathName() + "/"))
+        << answerer.seen[0].message;
+}
+
 TEST (Progress, StatusAndPercentage)
 {
     Installer installer ("complete");

@@ -98,3 +98,28 @@ TEST (Payload, DamagedEntriesAreNeverReadAsWhole)
     EXPECT_TRUE (read (damaged, "AAX/Lumetra.aaxplugin/Contents/bad-crc.bin").failed());
     EXPECT_TRUE (read (shortEntry, "VST3 64bit/Lumetra.vst3").failed());
 }
+
+TEST (Payload, TheDirectoryIsReadAsTheReaderReadsItOrNotAtAll)
+{
+    // Offset 4 bytes too high: the reader takes it back, and so must the
+    // read of the CRCs, or no entry would ever read whole.
+    OpenedArchive shifted ("directory-offset-4-high");
+    const auto crcs = payload::readRecordedCrcs (shifted.data.getData(), shifted.data.getDataSize());
+    ASSERT_EQ (shifted.zip->getNumEntries(), 19);
+    ASSERT_EQ (crcs.size(), (size_t) shifted.zip->getNumEntries());
+
+    for (int i = 0; i < shifted.zip->getNumEntries(); ++i)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (payload::readWholeEntry (*shifted.zip, crcs, i, block).wasOk()) << shifted.zip->getEntry (i)->filename;
+    }
+
+    // Bytes in front: the reader would take garbage for records.
+    OpenedArchive stub ("stub-in-front");
+    EXPECT_EQ (stub.zip->getNumEntries(), 0);
+
+    auto state = juce::Result::ok();
+    EXPECT_EQ (payload::openArchive (stub.data.getData(), stub.data.getDataSize(), state)->getNumEntries(), 0);
+    EXPECT_TRUE (state.failed());
+    EXPECT_TRUE (payload::openArchive (shifted.data.getData(), shifted.data.getDataSize(), state)->getNumEntries() == 19 && state.wasOk());
+}

@@ -1,3 +1,4 @@
+#include "platform/Platform.h"
 #include "settings/KestruneProperties.h"
 #include "support/TestSupport.h"
 
@@ -75,14 +76,20 @@ TEST (Settings, AMalformedFileReadsAsEmpty)
 
 TEST (Settings, CommonProductFolderIsBesideTheAllUsersSettingsAndNothingIsCreated)
 {
+    const auto folder = getCommonProductFolder ("Lumetra");
+    EXPECT_EQ (folder.getParentDirectory().getFileName(), "Orvane");
+    EXPECT_FALSE (folder.exists());
+
+#if JUCE_WINDOWS
     auto options = KestruneProperties::getStorageOptions();
     options.commonToAllUsers = true;
     const auto allUsersRoot = options.getDefaultFile().getParentDirectory().getParentDirectory();
-
-    const auto folder = getCommonProductFolder ("Lumetra");
     EXPECT_EQ (folder, allUsersRoot.getChildFile ("Lumetra"));
-    EXPECT_EQ (folder.getParentDirectory().getFileName(), "Orvane");
-    EXPECT_FALSE (folder.exists());
+#else
+    // Not JUCE's /var here: in the user's own tree, as the program-files folder.
+    EXPECT_EQ (folder, juce::File (platform::getProgramFilesFolder()).getSiblingFile ("ProgramData/Orvane/Lumetra"));
+    EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+#endif
 }
 
 TEST (Settings, TheAllUsersFileIsAReadOnlyFallback)

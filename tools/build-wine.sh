@@ -10,23 +10,14 @@
 #                                cores), then prints the install folder
 #   tools/build-wine.sh --path   only prints the install folder
 #
-# The install folder is keyed by the source version, so a new pin builds anew;
-# KESTRUNE_CACHE (default ~/.cache/kestrune) moves it.
+# The install folder is keyed by the source version and the configure
+# options, so a new pin or recipe builds anew; KESTRUNE_CACHE (default
+# ~/.cache/kestrune) moves it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 WINE_SOURCE_VERSION=10.0~repack-6
-CACHE=${KESTRUNE_CACHE:-$HOME/.cache/kestrune}
-PREFIX=$CACHE/wine-${WINE_SOURCE_VERSION/\~/-}-wow64
-if [[ "${1:-}" == "--path" ]]; then
-  echo "$PREFIX"
-  exit 0
-fi
-if [[ -x "$PREFIX/bin/wine" && -f "$PREFIX/.kestrune-built" ]]; then
-  echo "$PREFIX"
-  exit 0
-fi
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
@@ -75,8 +66,40 @@ SKIPPED_MODULES=(
   xapofx1_1 xapofx1_2 xapofx1_3 xapofx1_4 xapofx1_5 xactengine2_0 xactengine2_4 xactengine2_7 xactengine2_9
   xactengine3_0 xactengine3_1 xactengine3_2 xactengine3_3 xactengine3_4 xactengine3_5 xactengine3_6 xactengine3_7
   mshtml ieframe jscript vbscript msxml msxml2 msxml4 msxml6
-  wordpad write winemine winhlp32 winefile taskmgr iexplore hh clock view
+  dmband dmcompos dmime dmloader dmscript dmstyle dmsynth dmusic dmusic32 dswave dplay dplayx dpnaddr dpnet
+  dpnhpast dpnhupnp dpnlobby dpvoice dpwsockx quartz qedit qcap qasf qdvd amstream devenum mf mfplat
+  mfreadwrite mfmediaengine mfplay mfsrcsnk wmvcore wmp wmphoto wmadmod wmvdecod winegstreamer
+  d3drm d3dim d3dim700 d3d8 d3d8thk d3d9 ddraw ddrawex d3d10 d3d10_1 d3d10core d3d12 d3d12core dxva2 evr
+  dinput dinput8 xinput1_1 xinput1_2 xinput1_3 xinput1_4 xinput9_1_0 xinputuap gdiplus glu32
+  winevulkan vulkan-1 odbc32 odbccp32 webservices wbemprox wbemdisp dxdiagn oledb32 msado15 sapi
+  wiaservc tapi32 mapi32 inetcomm mp3dmod
+  wordpad write winemine winhlp32 winefile taskmgr iexplore hh clock view dxdiag mshta wmplayer oleview
 )
+# The configure options, and with them the cache key: a changed recipe
+# builds anew beside the old one.
+CONFIGURE_OPTIONS=(
+  "--enable-archs=i386,x86_64" --disable-tests --disable-win16 --enable-maintainer-mode ZLIB_PE_LIBS=z
+  --with-gnutls --with-freetype --with-fontconfig --with-x
+  --without-gstreamer --without-cups --without-sane --without-gphoto --without-v4l2 --without-pulse
+  --without-alsa --without-oss --without-capi --without-pcap --without-netapi --without-krb5
+  --without-gssapi --without-opencl --without-osmesa --without-vulkan --without-usb --without-udev
+  --without-sdl --without-unwind --without-inotify --without-ffmpeg --without-wayland
+  # No debug information: a third of the compile time, and nobody debugs Wine here.
+  CFLAGS="-O2 -Wno-error" CROSSCFLAGS="-O2"
+)
+for m in "${SKIPPED_MODULES[@]}"; do CONFIGURE_OPTIONS+=("--disable-$m"); done
+
+CACHE=${KESTRUNE_CACHE:-$HOME/.cache/kestrune}
+recipe=$(printf '%s\n' "$WINE_SOURCE_VERSION" "${CONFIGURE_OPTIONS[@]}" | sha256sum | cut -c1-8)
+PREFIX=$CACHE/wine-${WINE_SOURCE_VERSION/\~/-}-wow64-$recipe
+if [[ "${1:-}" == "--path" ]]; then
+  echo "$PREFIX"
+  exit 0
+fi
+if [[ -x "$PREFIX/bin/wine" && -f "$PREFIX/.kestrune-built" ]]; then
+  echo "$PREFIX"
+  exit 0
+fi
 
 SRC=$CACHE/wine-work
 mkdir -p "$SRC"
@@ -171,18 +194,12 @@ if [[ ! -f src/.generated ]]; then
 fi
 
 cd src
-if [[ ! -f Makefile ]]; then
-  disabled=()
-  for m in "${SKIPPED_MODULES[@]}"; do disabled+=("--disable-$m"); done
+if [[ ! -f Makefile || ! -f .recipe-$recipe ]]; then
   # Built in the source tree: Debian's version patch writes
   # dlls/ntdll/unix/version.h beside its source.
-  run_logged configure ./configure --prefix="$PREFIX" --enable-archs=i386,x86_64 --disable-tests \
-    --enable-maintainer-mode ZLIB_PE_LIBS=z --with-gnutls --with-freetype --with-fontconfig --with-x \
-    --without-gstreamer --without-cups --without-sane --without-gphoto --without-v4l2 --without-pulse \
-    --without-alsa --without-oss --without-capi --without-pcap --without-netapi --without-krb5 \
-    --without-gssapi --without-opencl --without-osmesa --without-vulkan --without-usb --without-udev \
-    --without-sdl --without-unwind --without-inotify --without-ffmpeg --without-wayland \
-    "${disabled[@]}" CFLAGS="-O2 -Wno-error" CROSSCFLAGS="-O2"
+  run_logged configure ./configure --prefix="$PREFIX" "${CONFIGURE_OPTIONS[@]}"
+  rm -f .recipe-*
+  touch ".recipe-$recipe"
 fi
 # The fonts come prebuilt from Debian's fonts-wine (building them needs
 # fontforge and takes long); newer than their sources, so make keeps them.

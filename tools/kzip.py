@@ -38,7 +38,9 @@ def symlink(name, target):
     return Entry(name, target, symlink=True, deflate=False)
 
 
-def build(entries, comment=b""):
+def build(entries, comment=b"", directory_offset_shift=0):
+    """directory_offset_shift is added to the central directory's offset as
+    the end record states it (some writers store it 4 bytes too high)."""
     out = bytearray()
     central = bytearray()
     for e in entries:
@@ -69,13 +71,15 @@ def build(entries, comment=b""):
     cd_offset = len(out)
     out += central
     out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries),
-                       len(central), cd_offset, len(comment))
+                       len(central), cd_offset + directory_offset_shift, len(comment))
     out += comment
     return bytes(out)
 
 
-def write(path, entries, comment=b""):
-    data = build(entries, comment)
+def write(path, entries, comment=b"", directory_offset_shift=0, stub=b""):
+    """stub is put in front of the archive without moving its offsets, as a
+    program or signature block put in front of it afterwards."""
+    data = stub + build(entries, comment, directory_offset_shift)
     with open(path, "wb") as f:
         f.write(data)
     return data

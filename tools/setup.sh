@@ -76,7 +76,7 @@ fi
 
 # Rubik Bold Italic for the fallback text logo, from the npm registry (pinned
 # in package-lock.json); the build checks its SHA-256 as well.
-if [[ ! -f node_modules/@expo-google-fonts/rubik/700Bold_Italic/Rubik_700Bold_Italic.ttf ]]; then
+if [[ ! -f node_modules/@expo-google-fonts/rubik/Rubik_700Bold_Italic.ttf ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
 

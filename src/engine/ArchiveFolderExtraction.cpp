@@ -18,15 +18,38 @@ bool passesThroughLink (const juce::File& file, const juce::File& destination, c
 
     return false;
 }
+
+/** The first symbolic link on disk from `folder` up to `destination`, both
+    included, or juce::File(). Creating a folder or replacing a file below it
+    would write wherever it points: an elevated installer must not write
+    through a link it did not make (kept by the library's removal, which
+    keeps what does not match its pattern, or left by an "Ignore"). */
+juce::File findLinkUpTo (const juce::File& folder, const juce::File& destination)
+{
+    for (auto f = folder; f == destination || f.isAChildOf (destination); f = f.getParentDirectory())
+    {
+        if (f.isSymbolicLink())
+            return f;
+
+        if (f == destination)
+            break;
+    }
+
+    return {};
+}
 } // namespace
 
 juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const std::vector<juce::uint32>& recordedCrcs,
                                    const juce::String& prefix,
                                    const juce::File& destination,
-                                   const std::function<void()>& onUnreadableEntry)
+                                   const std::function<void()>& onUnreadableEntry,
+                                   int* filesWritten)
 {
     std::set<juce::String> createdLinks;
+    int uncounted = 0;
+    auto& written = filesWritten != nullptr ? *filesWritten : uncounted;
+    written = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -40,6 +63,10 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         bool isFolder = false;
         const auto rel = getEntryPathBelow (name, prefix, isFolder);
 
+        // "ContentLibrary//", "Bundle/./": nothing to create.
+        if (isFolder && namesDestinationItself (rel))
+            continue;
+
         // Refused, never written: an entry that would land outside the
         // destination, or inside a link that this extraction created.
         if (! isSafeEntryPath (rel))
@@ -49,6 +76,13 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
 
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
             return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+
+        // A folder entry is refused at a link of its own name as well: the
+        // entries below it would go through.
+        const auto link = findLinkUpTo (isFolder ? file : file.getParentDirectory(), destination);
+
+        if (link != juce::File())
+            return juce::Result::fail ("Refused to write through the symbolic link " + link.getFullPathName() + ": " + name);
 
         if (isFolder)
         {
@@ -90,11 +124,14 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
                 return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
 
             createdLinks.insert (file.getFullPathName());
+            ++written;
             continue;
         }
 
         if (! writeWholeFile (file, block.getData(), block.getSize()))
             return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+
+        ++written;
     }
 
     return juce::Result::ok();

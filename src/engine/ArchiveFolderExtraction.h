@@ -10,14 +10,18 @@
     files and symbolic links, in archive order.
 
     Ends with a failure, having written nothing for it, at the first entry
-    whose path would leave the destination or pass through a link that this
-    call created, and at the first file, folder or link that cannot be
-    created. An entry that cannot be read whole (see payload::readWholeEntry)
-    is skipped after calling `onUnreadableEntry`. `recordedCrcs` is
-    payload::readRecordedCrcs of the archive. Needs juce_core only.
+    whose path would leave the destination or pass through a symbolic link
+    (the destination itself included), one that this call created or one
+    that was there before, and at the first file, folder or link that cannot
+    be created. A folder entry that names the destination itself is skipped.
+    An entry that cannot be read whole (see payload::readWholeEntry) is
+    skipped after calling `onUnreadableEntry`. `recordedCrcs` is
+    payload::readRecordedCrcs of the archive. `filesWritten`, when given,
+    counts the files and links written. Needs juce_core only.
 */
 juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const std::vector<juce::uint32>& recordedCrcs,
                                    const juce::String& prefix,
                                    const juce::File& destination,
-                                   const std::function<void()>& onUnreadableEntry);
+                                   const std::function<void()>& onUnreadableEntry,
+                                   int* filesWritten = nullptr);

@@ -31,3 +31,15 @@ juce::String getEntryPathBelow (const juce::String& name, const juce::String& pr
 
     return rel;
 }
+
+bool namesDestinationItself (const juce::String& relativePath)
+{
+    juce::StringArray parts;
+    parts.addTokens (relativePath, "/\\", {});
+
+    for (const auto& part : parts)
+        if (part.isNotEmpty() && part != ".")
+            return false;
+
+    return true;
+}

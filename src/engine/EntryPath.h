@@ -12,3 +12,8 @@ bool isSafeEntryPath (const juce::String& relativePath);
     by `isFolder`) and one leading separator dropped. Separators are kept as
     they are. */
 juce::String getEntryPathBelow (const juce::String& name, const juce::String& prefix, bool& isFolder);
+
+/** Does this path, relative to its destination, name the destination itself:
+    nothing but separators and "." parts? A folder entry such as
+    "ContentLibrary//" or "Bundle/./" then has nothing to create. */
+bool namesDestinationItself (const juce::String& relativePath);

@@ -21,6 +21,8 @@ bool createFolderAsking (const juce::File& folder)
 
 bool MainContentComponent::PluginLocationInstaller::installTarget()
 {
+    written = false;
+
     if (! enableToggle.getToggleState())
         return true;
 
@@ -65,12 +67,18 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
             if (! createFolderAsking (target))
                 return false;
 
-            auto extracted = owner->extractPayloadFolder (getArchivePath(), target);
+            // A bundle that got any of its files counts as written, even
+            // when the "Error" box below reports the rest.
+            int filesWritten = 0;
+            auto extracted = owner->extractPayloadFolder (getArchivePath(), target, &filesWritten);
+            written = filesWritten > 0;
 
             if (extracted.failed())
                 showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.getErrorMessage());
 
-            target.setReadOnly (true, false);
+            // chmod would reach a link's target.
+            if (! target.isSymbolicLink())
+                target.setReadOnly (true, false);
         }
         else if (entryIndex < 0)
         {
@@ -79,11 +87,20 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
         else
         {
             if (! retryAsking ([&]
-                               { return writeWholeFile (target, block.getData(), block.getSize()); },
+                               { return written = writeWholeFile (target, block.getData(), block.getSize()); },
                                [&]
                                { return "Please close all running applications. Could not create the file:\n" + target.getFullPathName(); }))
                 return false;
         }
+    }
+
+    // A row that wrote nothing is not reported as installed, and its folder
+    // is not remembered as where the product lies.
+    if (! written)
+    {
+        statusText = "not installed";
+        repaint();
+        return true;
     }
 
     owner->settings.setValue (getProductLocationKey(), folder.getFullPathName());

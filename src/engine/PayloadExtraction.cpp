@@ -4,8 +4,10 @@
 #include "engine/AskRetryIgnoreCancel.h"
 #include "wizard/MainContentComponent.h"
 
-juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination)
+juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten)
 {
-    return extractArchiveFolder (*payloadZip, payloadCrcs, prefix, destination, []
-                                 { showInformation ("Internal Error", "Please contact support: Error Number: 553565732"); });
+    return extractArchiveFolder (
+        *payloadZip, payloadCrcs, prefix, destination, []
+        { showInformation ("Internal Error", "Please contact support: Error Number: 553565732"); },
+        filesWritten);
 }

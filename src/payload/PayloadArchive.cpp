@@ -6,6 +6,116 @@
 
 namespace payload
 {
+namespace
+{
+constexpr juce::uint32 endRecordSignature = 0x06054b50u;
+constexpr juce::uint32 directoryRecordSignature = 0x02014b50u;
+
+/** The signature-sized number at `pos`, or 0 past the end, as a stream would read it. */
+juce::uint32 readSignature (const juce::uint8* bytes, size_t size, juce::int64 pos)
+{
+    if (pos < 0 || (size_t) pos + 4 > size)
+        return 0;
+
+    return juce::ByteOrder::littleEndianInt (bytes + pos);
+}
+
+struct DirectoryRecord
+{
+    juce::uint32 crc;
+    juce::int64 uncompressedSize;
+    juce::uint32 attributes;
+    const char* name;
+    int nameLength;
+    bool hasSignature;
+};
+
+struct Directory
+{
+    bool hasEndRecord = false;
+    bool endRecordWhole = true;
+    std::vector<DirectoryRecord> records;
+};
+
+/** The central directory's records, found and walked step by step as
+    juce::ZipFile walks them (juce_ZipFile.cpp, findCentralDirectoryFileHeader
+    and init), so that record i belongs to the reader's entry i: the end
+    record searched backwards over the last megabyte, 22 bytes at a time, and
+    a directory offset 4 bytes too high taken back, as some writers store it.
+    Whether each record starts with its signature is noted, not required:
+    the reader does not look. */
+Directory readDirectory (const void* data, size_t size)
+{
+    Directory directory;
+    auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto total = (juce::int64) size;
+    const auto lowest = juce::jmax ((juce::int64) 0, total - 1048576);
+    juce::int64 end = -1;
+
+    for (auto pos = total; pos > lowest && end < 0;)
+    {
+        pos = juce::jmax ((juce::int64) 0, pos - 22);
+
+        if (pos + 22 > total)
+            break;
+
+        for (int i = 0; i < 22 && end < 0; ++i)
+            if (readSignature (bytes, size, pos + i) == endRecordSignature)
+                end = pos + i;
+    }
+
+    if (end < 0)
+        return directory;
+
+    directory.hasEndRecord = true;
+
+    // The reader takes the fields from a short read's stale buffer.
+    if (end + 22 > total)
+    {
+        directory.endRecordWhole = false;
+        return directory;
+    }
+
+    const auto count = (int) juce::ByteOrder::littleEndianShort (bytes + end + 10);
+    auto offset = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + end + 16);
+
+    if (offset >= 4 && readSignature (bytes, size, offset) != directoryRecordSignature
+        && readSignature (bytes, size, offset - 4) == directoryRecordSignature)
+        offset -= 4;
+
+    if (offset >= total)
+        return directory;
+
+    const auto* start = bytes + offset;
+    const auto length = (size_t) (total - offset);
+    size_t pos = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (pos + 46 > length)
+            break;
+
+        const auto* record = start + pos;
+        const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (record + 28);
+
+        if (pos + 46 + nameLength > length)
+            break;
+
+        directory.records.push_back ({ juce::ByteOrder::littleEndianInt (record + 16),
+                                       (juce::int64) juce::ByteOrder::littleEndianInt (record + 24),
+                                       juce::ByteOrder::littleEndianInt (record + 38),
+                                       reinterpret_cast<const char*> (record + 46),
+                                       (int) nameLength,
+                                       juce::ByteOrder::littleEndianInt (record) == directoryRecordSignature });
+
+        pos += 46 + nameLength + (size_t) juce::ByteOrder::littleEndianShort (record + 30)
+               + (size_t) juce::ByteOrder::littleEndianShort (record + 32);
+    }
+
+    return directory;
+}
+} // namespace
+
 void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts)
 {
     // One allocation of the final size: grown part by part, the block would
@@ -23,8 +133,29 @@ void joinParts (juce::MemoryOutputStream& destination, const juce::Array<Payload
 
 std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data)
 {
-    auto* stream = new juce::MemoryInputStream (data.getData(), data.getDataSize(), false);
-    return std::make_unique<juce::ZipFile> (stream, true);
+    auto directoryState = juce::Result::ok();
+    return openArchive (data.getData(), data.getDataSize(), directoryState);
+}
+
+std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::Result& directoryState)
+{
+    static const char nothing = 0;
+    directoryState = juce::Result::ok();
+
+    // Without an end record the reader finds no entries either, after
+    // stepping back through the last megabyte 22 bytes at a time.
+    if (! readDirectory (data, size).hasEndRecord)
+        return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
+
+    auto zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, size, false), true);
+    directoryState = checkDirectory (*zip, data, size);
+
+    if (directoryState.wasOk())
+        return zip;
+
+    // Entries read from the wrong place are garbage: names, sizes and
+    // offsets that belong to no file. Read nothing rather than that.
+    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
 }
 
 int findEntry (const juce::ZipFile& zip, const juce::String& name)
@@ -119,40 +250,40 @@ juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
 
 std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size)
 {
-    // juce::ZipFile keeps no CRC, so read the central directory once more. Its
-    // records come in the same order as the reader's entries.
     std::vector<juce::uint32> crcs;
-    auto* bytes = static_cast<const juce::uint8*> (data);
 
-    if (size < 22)
-        return crcs;
-
-    for (size_t pos = size - 22;; --pos)
-    {
-        if (juce::ByteOrder::littleEndianInt (bytes + pos) == 0x06054b50u)
-        {
-            auto count = (size_t) juce::ByteOrder::littleEndianShort (bytes + pos + 10);
-            auto offset = (size_t) juce::ByteOrder::littleEndianInt (bytes + pos + 16);
-
-            for (size_t i = 0; i < count && offset + 46 <= size; ++i)
-            {
-                if (juce::ByteOrder::littleEndianInt (bytes + offset) != 0x02014b50u)
-                    break;
-
-                crcs.push_back (juce::ByteOrder::littleEndianInt (bytes + offset + 16));
-                offset += 46u + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 28)
-                          + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 30)
-                          + (size_t) juce::ByteOrder::littleEndianShort (bytes + offset + 32);
-            }
-
-            break;
-        }
-
-        if (pos == 0 || size - pos > 22 + 65535)
-            break;
-    }
+    for (const auto& record : readDirectory (data, size).records)
+        crcs.push_back (record.crc);
 
     return crcs;
+}
+
+juce::Result checkDirectory (const juce::ZipFile& zip, const void* data, size_t size)
+{
+    const auto directory = readDirectory (data, size);
+    const auto fail = juce::Result::fail ("the central directory does not begin where the end record says, or its records "
+                                          "do not follow one another (bytes in front of the archive, or a damaged archive)");
+
+    if (! directory.endRecordWhole || directory.records.size() != (size_t) zip.getNumEntries())
+        return fail;
+
+    for (size_t i = 0; i < directory.records.size(); ++i)
+    {
+        const auto& record = directory.records[i];
+        const auto* entry = zip.getEntry ((int) i);
+
+        if (! record.hasSignature || entry->uncompressedSize != record.uncompressedSize
+            || entry->externalFileAttributes != record.attributes)
+            return fail;
+
+        // Names that are not UTF-8 are decoded otherwise; the fields above
+        // still pin such a record to its entry.
+        if (juce::CharPointer_UTF8::isValidString (record.name, record.nameLength)
+            && entry->filename != juce::String::fromUTF8 (record.name, record.nameLength))
+            return fail;
+    }
+
+    return juce::Result::ok();
 }
 
 juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block)
@@ -168,13 +299,15 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     if (stream == nullptr)
         return juce::Result::fail ("cannot open " + entry->filename);
 
-    // Straight into a block of the recorded size: one copy less than reading
-    // through a growing stream, which shows with entries of many megabytes.
-    // At most 32 MB of it are allocated before the bytes arrive, and the
-    // block doubles as it fills: a damaged entry can record 4 GB over a few
-    // bytes of data, more than a 32-bit process can allocate.
+    // Straight into a block that ends at the recorded size: one copy less
+    // than reading through a growing stream, which shows with entries of
+    // many megabytes. At most 1 MB of it is allocated before the bytes
+    // arrive, and the block doubles as it fills: a damaged entry can record
+    // 4 GB over a few bytes of data, more than a 32-bit process can
+    // allocate, and a larger first block for every such entry is what the
+    // fuzzers spent most of their time on.
     const auto expected = (size_t) juce::jmax ((juce::int64) 0, entry->uncompressedSize);
-    block.setSize (juce::jmin (expected, (size_t) 32 << 20), false);
+    block.setSize (juce::jmin (expected, (size_t) 1 << 20), false);
     size_t bytesRead = 0;
 
     while (bytesRead < expected)

@@ -26,6 +26,11 @@ void joinParts (juce::MemoryOutputStream& destination, const juce::Array<Payload
     an empty entry list. */
 std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data);
 
+/** The same over `size` bytes at `data`. An archive that juce::ZipFile and
+    readRecordedCrcs would not read alike (see checkDirectory) also gives an
+    empty entry list, and `directoryState` says why. */
+std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::Result& directoryState);
+
 /** The first entry whose name equals `name` ignoring case, or -1. */
 int findEntry (const juce::ZipFile& zip, const juce::String& name);
 
@@ -55,6 +60,13 @@ juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix);
 /** The CRC-32 of every entry as the central directory records it, in the
     reader's entry order. */
 std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size);
+
+/** Fails unless readRecordedCrcs finds a record, with its signature, for
+    each of `zip`'s entries over the same bytes, with the same name, size
+    and attributes: then every entry has its CRC-32. It does not, for one,
+    when bytes were put in front of the archive without moving its offsets:
+    the reader then takes whatever lies at the stated offset for records. */
+juce::Result checkDirectory (const juce::ZipFile& zip, const void* data, size_t size);
 
 /** Reads the whole entry into `block`. Fails unless the bytes read are as
     many as the archive records and their CRC-32 matches, so that a damaged

@@ -103,12 +103,19 @@ public:
     Checker (const juce::MemoryBlock& archive, const juce::String& archiveNameToUse)
         : data (archive), archiveName (archiveNameToUse)
     {
-        zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, false), true);
+        zip = openArchive (data.getData(), data.getSize(), directoryState);
         crcs = readRecordedCrcs (data.getData(), data.getSize());
     }
 
     std::vector<ArchiveProblem> run()
     {
+        // One line: what the reader would make of the entries is garbage.
+        if (directoryState.failed())
+        {
+            add (archiveName, directoryState.getErrorMessage() + "; the installer finds no entries in it and stops with return code 2004");
+            return problems;
+        }
+
         if (zip->getNumEntries() == 0)
         {
             add (archiveName, "not a ZIP archive, or an archive without entries");
@@ -312,6 +319,9 @@ private:
             bool isFolder = false;
             const auto rel = getEntryPathBelow (name, prefix, isFolder);
 
+            if (isFolder && namesDestinationItself (rel))
+                continue;
+
             // Below the bundle's folder the name may leave it even where the
             // whole name did not ("//" or a drive letter after the prefix).
             if (! isSafeEntryPath (rel))
@@ -366,6 +376,7 @@ private:
 
     const juce::MemoryBlock& data;
     juce::String archiveName;
+    juce::Result directoryState = juce::Result::ok();
     std::unique_ptr<juce::ZipFile> zip;
     std::vector<juce::uint32> crcs;
     std::vector<ArchiveProblem> problems;

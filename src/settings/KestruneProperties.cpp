@@ -1,5 +1,7 @@
 #include "settings/KestruneProperties.h"
 
+#include "platform/Platform.h"
+
 juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
 {
     juce::PropertiesFile::Options options;
@@ -43,8 +45,15 @@ void KestruneProperties::setValue (const juce::String& key, const juce::String& 
 
 juce::File getCommonProductFolder (const juce::String& productName)
 {
+#if JUCE_WINDOWS
     auto options = KestruneProperties::getStorageOptions();
     options.folderName = "Orvane/" + productName;
     options.commonToAllUsers = true;
     return options.getDefaultFile().getParentDirectory();
+#else
+    // JUCE's all-users folder here is /var: a user cannot write there, and
+    // root would leave the library in a system folder. Beside the program-
+    // files folder of this build instead, in the user's own tree.
+    return juce::File (platform::getProgramFilesFolder()).getSiblingFile ("ProgramData").getChildFile ("Orvane").getChildFile (productName);
+#endif
 }

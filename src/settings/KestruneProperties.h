@@ -27,5 +27,7 @@ private:
 };
 
 /** The product's all-users folder (C:\ProgramData\Orvane\<product> on a
-    default Windows installation). Nothing is created. */
+    default Windows installation; on other systems ProgramData/Orvane/<product>
+    beside platform::getProgramFilesFolder, in the user's own tree). Nothing
+    is created. */
 juce::File getCommonProductFolder (const juce::String& productName);

@@ -67,8 +67,12 @@ public:
     juce::ToggleButton enableToggle;
     juce::String statusText;
 
+    /** Did the last installTarget write the row's file, or any file of its
+        bundle? False for a row that was skipped, cancelled or whose errors
+        were ignored. */
+    bool written = false;
+
 private:
-    bool writeSingleFile (const juce::File& target);
     void finish();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)

@@ -1,5 +1,6 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
+#include "app/QuitApplication.h"
 #include "engine/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
@@ -26,14 +27,19 @@ struct RunGuard
 
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
+    // The buttons stay enabled while the rows are set up after "I Agree", and
+    // the search lets clicks through between rows: a row not set up yet has
+    // no folder, and a plan would put its files at the working drive's root.
+    const auto canStartRun = rowsInitialised && ! runInProgress;
+
     if (button == &installButton)
     {
-        if (! runInProgress)
+        if (canStartRun)
             runInstall();
     }
     else if (button == &uninstallButton)
     {
-        if (! runInProgress)
+        if (canStartRun)
             runUninstall();
     }
     else if (button == &cancelButton)
@@ -133,6 +139,8 @@ void MainContentComponent::runTargets (bool install)
     // Whatever happens from here on, the program ends: after the last row, or
     // at the row that was cancelled or refused.
     const juce::String run (install ? "Installation" : "Uninstallation");
+    juce::StringArray notWritten;
+    auto anyWritten = false;
 
     // A quit requested meanwhile ("Cancel", the close button) stops the run
     // between rows; a row is never left half-written.
@@ -141,17 +149,42 @@ void MainContentComponent::runTargets (bool install)
                                                         if (quitWasRequested() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 
+                                                        if (install && target.enableToggle.getToggleState())
+                                                        {
+                                                            anyWritten = anyWritten || target.written;
+
+                                                            if (! target.written)
+                                                                notWritten.add (target.getDisplayName());
+                                                        }
+
                                                         showStatus ({});
                                                         return true; });
 
     progress->setProgress (1.0f);
 
-    if (completed)
+    if (! completed)
     {
-        installButton.setEnabled (false);
-        uninstallButton.setEnabled (false);
+        showInformation (run + " canceled!", {});
+        juce::JUCEApplicationBase::quit();
+        return;
     }
 
-    showInformation (run + (completed ? " has finished!" : " canceled!"), {});
-    juce::JUCEApplicationBase::quit();
+    installButton.setEnabled (false);
+    uninstallButton.setEnabled (false);
+
+    if (notWritten.isEmpty())
+    {
+        showInformation (run + " has finished!", {});
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    // Rows whose file could not be read or written (each reported as it
+    // happened) must not end in a box that says all went well.
+    if (anyWritten)
+        showInformation ("Installation incomplete!", "These were not installed:\n" + joinLines (notWritten));
+    else
+        showInformation ("Installation failed!", "Nothing was installed.");
+
+    quitApplication (1);
 }

@@ -214,6 +214,7 @@ void MainContentComponent::handleCommandMessage (int)
 
     uninstallButton.setVisible (true);
     uninstallButton.setEnabled (! existingFiles.isEmpty());
+    rowsInitialised = true;
 }
 
 void MainContentComponent::mouseDown (const juce::MouseEvent& event)

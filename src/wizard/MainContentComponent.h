@@ -73,8 +73,9 @@ public:
     juce::Result readPayloadEntry (int index, juce::MemoryBlock& block);
 
     /** Writes every entry below `prefix` into `destination`, keeping its
-        folders; stops at the first failure. */
-    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination);
+        folders; stops at the first failure. `filesWritten`, when given,
+        counts the files and links written. */
+    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr);
 
     //==============================================================================
     /** One line into the log view and, when it changed, under the percentage. */
@@ -129,6 +130,7 @@ private:
 
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;
+    bool rowsInitialised = false; // by the start-up search, after "I Agree"
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

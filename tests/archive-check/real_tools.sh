@@ -45,6 +45,16 @@ expect bsdtar-dot.zip 1 "metaData/productName.txt: is missing or empty"
 # Without folder entries the bundle's files have no folder to go into.
 expect infozip-no-folders.zip 1 "$bundle/Contents/x64/Lumetra.aaxplugin: comes before any entry of its folder"
 
+# Bytes in front of an archive (a stub, a signature block): one line, unless
+# the offsets were moved along (zip -A, as for a self-extracting archive).
+for a in infozip 7zip; do
+  printf 'STUB' | cat - "$work/$a.zip" > "$work/$a-stub.zip"
+  expect "$a-stub.zip" 1 "$a-stub.zip: 1 problem"
+  expect "$a-stub.zip" 1 "the central directory does not begin where the end record says"
+done
+cp "$work/infozip-stub.zip" "$work/infozip-sfx.zip" && zip -qA "$work/infozip-sfx.zip"
+expect infozip-sfx.zip 0 "fine"
+
 # A relative link inside the bundle is stored as a link and is fine.
 ln -s ../Win32/Lumetra.aaxplugin "$work/tree/$bundle/Contents/x64/alias.aaxplugin"
 make_all "-link-inside"

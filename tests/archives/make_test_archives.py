@@ -81,6 +81,8 @@ def archives():
     yield "damaged", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/Contents/bad-crc.bin", b"payload" * 50, crc=0x12345678),
     ]) + meta()
+    # Nothing of any row can be read whole.
+    yield "nothing-readable", damaged(plugins(with32=False) + aax()) + meta()
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else
                            kzip.file(e.name, e.data, recorded_size=len(e.data) + 100, deflate=False)
                            for e in plugins()] + aax() + meta()
@@ -113,6 +115,11 @@ def archives():
     yield "huge-recorded-sizes", [
         kzip.file(e.name, e.data, recorded_size=0xFFFFFFFF, deflate=not e.name.startswith("VST 64bit/"))
         if e.name in huge else e for e in plugins() + aax() + meta()]
+    # Folder entries that name the bundle or the library itself.
+    yield "folders-naming-the-bundle", [
+        kzip.folder("ContentLibrary/"), kzip.folder("ContentLibrary//"), kzip.folder("ContentLibrary/Presets/"),
+        kzip.file("ContentLibrary/Presets/a.tesk3", b"preset a"),
+    ] + plugins() + aax(files=[kzip.folder(f"AAX/{P}.aaxplugin/./"), kzip.folder(f"AAX/{P}.aaxplugin//")]) + meta()
     yield "bundle-missing-folder", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/NoFolder/file.bin", b"x"),
     ]) + meta()
@@ -130,11 +137,21 @@ def archives():
     ]) + meta() + [kzip.symlink("Readme.txt", "metaData/license.txt")]
 
 
+def damaged(entries):
+    """Every file with a CRC-32 that does not match its data."""
+    return [kzip.file(e.name, e.data, crc=0x12345678) if not e.folder else e for e in entries]
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, entries in archives():
         kzip.write(os.path.join(out, name + ".zip"), entries)
+    # The end record's directory offset 4 bytes too high, which the reader
+    # takes back, and 4 bytes put in front, which it cannot make sense of.
+    complete = plugins() + aax() + meta()
+    kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
+    kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
     with open(os.path.join(out, "not-a-zip.zip"), "wb") as f:
         f.write(b"This is not a ZIP archive at all.\n" * 100)
 
