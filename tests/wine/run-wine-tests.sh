@@ -4,12 +4,14 @@
 #   - its manifest asks for elevation
 #   - restrictDllSearchPath() keeps a DLL planted beside the program from
 #     loading (and, as a control, that the same DLL loads without it)
-#   - the shipped 32-bit Kestrune.exe starts and shows its window
-#   - the whole program through its i686 autopilot twin in a 64-bit prefix
-#     (WoW64): start-up facts, metadata failures with their full return
-#     codes, earlier installations found below C:\Program Files\Common Files,
-#     install, second start and uninstall, a plug-in file held open by a host,
-#     and screenshots of the licence screen, the rows and the boxes
+#   - the shipped 32-bit Kestrune.exe, signed as vendors ship it, starts,
+#     shows its window (the README's licence screenshot) and keeps a
+#     version.dll and winmm.dll planted beside it from loading
+#   - the whole program through its i686 autopilot twin, signed too, in a
+#     64-bit prefix (WoW64): start-up facts, metadata failures with their
+#     full return codes, earlier installations found below C:\Program
+#     Files\Common Files, install, second start and uninstall, a plug-in file
+#     held open by a host, and screenshots of the rows and the boxes
 #   - where Debian's Wine runs (the kernel runs 32-bit Linux programs): the
 #     same exe in a 32-bit prefix, with the 64-bit rows disabled. Wine's
 #     WoW64 mode, used where it does not, has no 32-bit prefix; the Linux
@@ -169,8 +171,10 @@ shows_window() {
     fail "$label shows its window ($prefix prefix)" "no window; log: $(tail -c 400 "$WORK/$label.log")"
   else
     sleep 3   # the first paint has to go through the repaint tick
-    mkdir -p "$SHOTS"
+    # The README's licence screen is the shipped exe's own.
     shot=$SHOTS/$label-$prefix.png
+    [[ $prefix == win64 ]] && shot=$SCREENSHOT_DIR/windows-main-window.png
+    mkdir -p "$(dirname "$shot")"
     import -window root "$shot" 2>/dev/null
     # A window that never painted stays one flat colour.
     colours=$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)
@@ -190,6 +194,16 @@ shows_window() {
   fi
 }
 
+# What vendors ship is signed (tools/sign-exe.sh): the programs run here are
+# signed copies, with a throw-away certificate, so that a signature that
+# disturbed the embedded archive or the resources would show.
+sign_copy() { tests/release/sign-test-exe.sh "$1" "$2" >"$WORK/sign.log" 2>&1 || { cat "$WORK/sign.log"; return 1; }; }
+mkdir -p "$WORK/signed"
+SIGNED_EXE=$WORK/signed/Kestrune.exe
+if [[ -f "$EXE" ]] && ! sign_copy "$EXE" "$SIGNED_EXE"; then
+  fail "signed copy of Kestrune.exe" "tests/release/sign-test-exe.sh failed"
+fi
+
 PREFIX_KINDS=(win64)
 ((HAVE_WIN32)) && PREFIX_KINDS+=(win32)
 if [[ ! -f "$EXE" ]]; then
@@ -199,7 +213,7 @@ elif ! start_display; then
 else
   for prefix in "${PREFIX_KINDS[@]}"; do
     if tools/wine-env.sh "$prefix" true; then
-      shows_window Kestrune.exe "$prefix" "$EXE"
+      shows_window Kestrune.exe "$prefix" "$SIGNED_EXE"
     else
       fail "Kestrune.exe shows its window ($prefix prefix)" "could not make the $prefix prefix"
     fi
@@ -214,7 +228,9 @@ fi
 # tests/ExecutableTests.cpp natively, but against the real Windows folders of
 # a 64-bit prefix.
 AP_LABEL="i686" AP_EXE="" HOLD_EXE=$BUILD/tests/wine/kestrune_hold_file.exe ARCHIVES=$BUILD/test-archives
-[[ -f "$BUILD/kestrune_autopilot.exe" ]] && AP_EXE=$BUILD/kestrune_autopilot.exe
+if [[ -f "$BUILD/kestrune_autopilot.exe" ]] && sign_copy "$BUILD/kestrune_autopilot.exe" "$WORK/signed/autopilot.exe"; then
+  AP_EXE=$WORK/signed/autopilot.exe
+fi
 
 # Wine's cmd takes no quotes around the program: a copy in a path without
 # spaces. cmd waits for the GUI program, passes its output on and shows its
@@ -364,11 +380,10 @@ flow_cases() {
     fail "uninstall $who" "RC=$(rc_of uninstall), left:${left:-nothing}; $(tail_of uninstall)"
   fi
 
-  # f. Screenshots of the Windows build: the licence screen, and the rows
-  # once the start-up search has ended.
+  # f. Screenshots of the Windows build (the licence screen comes from the
+  # shipped exe above): the rows once the start-up search has ended.
   fresh_state
   mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
-  window_shot windows-main-window "" "licence screen"
   window_shot windows-rows "STEP ready" "target rows" "click:I Agree;ready"
   # The installer's own message boxes and the setup log, left unanswered.
   SHOT_WINDOW='^Something went wrong' SHOT_ARCHIVE=$(to_windows "$ARCHIVES/missing-version.zip") \
@@ -425,7 +440,7 @@ else
   elif ! use_prefix win32; then
     fail "64-bit rows disabled (i686, 32-bit prefix)" "could not make the win32 prefix"
   else
-    cp "$BUILD/kestrune_autopilot.exe" "$WORK/bin/autopilot.exe"
+    cp "$AP_EXE" "$WORK/bin/autopilot.exe"
     autopilot facts32 "click:I Agree;ready;dump;quit"
     if saw facts32 'FACTS C:\Program Files|' && [[ $(grep -c '^ROW [A-Z0-9]* 64bit (not enabled)|.*|disabled|' "$WORK/facts32.out") == 3 ]] &&
       ! grep -q '^ROW [^|]*32bit (not enabled)' "$WORK/facts32.out"; then
