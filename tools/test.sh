@@ -39,7 +39,7 @@ if [[ -x tests/wine/run-wine-tests.sh ]]; then
   [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "$checker"
   cmake --build build-win -j "$jobs"
   echo "== release: signing, reproducibility, the vendor's command"
-  tests/release/run-release-tests.sh build-win
+  tests/release/run-release-tests.sh --no-vendor-build build-win
   echo "== Windows tests under Wine"
   tests/wine/run-wine-tests.sh build-win
 fi

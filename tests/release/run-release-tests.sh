@@ -4,12 +4,18 @@
 # CA (tools/sign-exe.sh), the reproducibility guards, and the vendor's
 # command (tools/make-installer.sh), which rebuilds the same exe in a folder
 # of its own from the same objects (compiler cache).
-#   tests/release/run-release-tests.sh build-win
+#   tests/release/run-release-tests.sh [--no-vendor-build] build-win
+# --no-vendor-build leaves out the one test that builds the whole exe again
+# in a folder of its own (minutes without a warm compiler cache; the test
+# command passes it to stay within CI's time, tools/check-reproducible.sh
+# makes the full proof).
 # Prints a PASS or FAIL line per test; exit status 1 when any failed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/release
-(($# == 1)) || { echo "usage: run-release-tests.sh <windows build folder>" >&2; exit 2; }
+VENDOR_BUILD_TEST=1
+[[ ${1:-} == --no-vendor-build ]] && { VENDOR_BUILD_TEST=0; shift; }
+(($# == 1)) || { echo "usage: run-release-tests.sh [--no-vendor-build] <windows build folder>" >&2; exit 2; }
 BUILD=$(realpath -- "$1")
 EXE=$BUILD/Kestrune.exe
 [[ -f $EXE ]] || { echo "no $EXE: build the Kestrune target first" >&2; exit 2; }
@@ -190,6 +196,14 @@ else
   fail "the compilation date in Kestrune.exe is SOURCE_DATE_EPOCH's ($stamp_date $stamp_time)"
 fi
 
+# The link time in the PE header would make every build differ: it must be 0.
+stamp=$(i686-w64-mingw32-objdump -p "$EXE" | sed -n 's/^Time\/Date[[:space:]]*//p')
+if [[ $stamp == *" 1970" ]]; then
+  pass "no link time in Kestrune.exe's PE header ($stamp)"
+else
+  fail "no link time in Kestrune.exe's PE header" "$stamp"
+fi
+
 # ---- the vendor's command ---------------------------------------------------
 
 VENDOR_BUILD=$ROOT/build-release-test
@@ -200,7 +214,9 @@ vendor() { env "${checker[@]}" SOURCE_DATE_EPOCH="$epoch" "$ROOT/tools/make-inst
 # Same sources, archive and date in another folder, linked later: the same
 # bytes as the tree under test, and the signed output as printed.
 OUT=$TMP/Lumetra-Setup.exe
-if KESTRUNE_SIGN_PASSWORD=$PASSWORD vendor "$BUILD/demo/Lumetra.zip" -o "$OUT" --sign "$CA/signer.p12" \
+if ((!VENDOR_BUILD_TEST)); then
+  echo "note: the vendor command's full build in a folder of its own was left out (--no-vendor-build)"
+elif KESTRUNE_SIGN_PASSWORD=$PASSWORD vendor "$BUILD/demo/Lumetra.zip" -o "$OUT" --sign "$CA/signer.p12" \
      >"$TMP/vendor.log" 2>&1; then
   sha=$(sha256sum "$OUT" | cut -d' ' -f1)
   if grep -qx "installer: $OUT" "$TMP/vendor.log" && grep -qx "SHA-256:   $sha" "$TMP/vendor.log" &&
