@@ -15,6 +15,7 @@ set(_checker_main "${PROJECT_SOURCE_DIR}/tools/archive-check/CheckArchiveMain.cp
 if(KESTRUNE_HOST_TOOLS_ONLY)
     add_executable(kestrune_check_archive "${_checker_main}"
         "${PROJECT_SOURCE_DIR}/src/payload/ProductArchiveCheck.cpp"
+        "${PROJECT_SOURCE_DIR}/src/payload/ArchiveLayout.cpp"
         "${PROJECT_SOURCE_DIR}/src/payload/PayloadArchive.cpp"
         "${PROJECT_SOURCE_DIR}/src/engine/EntryPath.cpp")
     target_include_directories(kestrune_check_archive PRIVATE "${PROJECT_SOURCE_DIR}/src")

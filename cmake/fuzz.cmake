@@ -20,6 +20,7 @@ target_compile_options(kestrune_fuzz_flags INTERFACE
 target_link_options(kestrune_fuzz_flags INTERFACE -fsanitize=fuzzer,address,undefined)
 
 add_library(kestrune_fuzz_core STATIC
+    "${PROJECT_SOURCE_DIR}/src/payload/ArchiveLayout.cpp"
     "${PROJECT_SOURCE_DIR}/src/payload/PayloadArchive.cpp"
     "${PROJECT_SOURCE_DIR}/src/payload/ProductArchiveCheck.cpp"
     "${PROJECT_SOURCE_DIR}/src/engine/ArchiveFolderExtraction.cpp"

@@ -2,10 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-void quitApplication (int returnCode)
+void quitApplication (ReturnCode returnCode)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->setApplicationReturnValue (returnCode);
+        app->setApplicationReturnValue (static_cast<int> (returnCode));
 
     juce::JUCEApplicationBase::quit();
 }

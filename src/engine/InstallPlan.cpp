@@ -23,7 +23,7 @@ void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::Stri
     const auto key = getDriveKey (target);
     auto entry = spaceByDrive[key];
 
-    if (forInstall && entry.freeBytes == -1)
+    if (forInstall && entry.freeBytes == DriveSpace::notMeasured)
     {
         // JUCE's query gives up when no folder exists within five levels
         // above the path, and a new folder tree can be deeper than that.

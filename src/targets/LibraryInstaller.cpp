@@ -1,5 +1,7 @@
 #include "targets/LibraryInstaller.h"
 
+#include "payload/ArchiveLayout.h"
+
 bool MainContentComponent::LibraryInstaller::hidesSettings()
 {
     return true;
@@ -33,12 +35,12 @@ juce::String MainContentComponent::LibraryInstaller::getSettingsId()
 
 juce::String MainContentComponent::LibraryInstaller::getArchivePath()
 {
-    return "ContentLibrary/";
+    return payload::layout::contentLibrary.getArchivePath (owner->productName);
 }
 
 bool MainContentComponent::LibraryInstaller::isPackage()
 {
-    return true;
+    return payload::layout::contentLibrary.isBundle;
 }
 
 juce::String MainContentComponent::LibraryInstaller::getFilePattern()
@@ -48,5 +50,5 @@ juce::String MainContentComponent::LibraryInstaller::getFilePattern()
 
 juce::String MainContentComponent::LibraryInstaller::getFileName()
 {
-    return "Library." + owner->productName;
+    return payload::layout::contentLibrary.getFileName (owner->productName);
 }

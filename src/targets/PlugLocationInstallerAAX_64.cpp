@@ -1,5 +1,6 @@
 #include "targets/PlugLocationInstallerAAX_64.h"
 
+#include "payload/ArchiveLayout.h"
 #include "targets/SearchFileThread.h"
 
 juce::String MainContentComponent::PlugLocationInstallerAAX_64::getKindName()
@@ -57,15 +58,15 @@ juce::File MainContentComponent::PlugLocationInstallerAAX_64::getInitialLocation
 
 juce::String MainContentComponent::PlugLocationInstallerAAX_64::getArchivePath()
 {
-    return "AAX/" + getFileName() + "/";
+    return payload::layout::aax64.getArchivePath (owner->productName);
 }
 
 bool MainContentComponent::PlugLocationInstallerAAX_64::isPackage()
 {
-    return true;
+    return payload::layout::aax64.isBundle;
 }
 
 juce::String MainContentComponent::PlugLocationInstallerAAX_64::getFileName()
 {
-    return owner->productName + ".aaxplugin";
+    return payload::layout::aax64.getFileName (owner->productName);
 }

@@ -1,5 +1,7 @@
 #include "targets/PlugLocationInstallerVST3_32.h"
 
+#include "payload/ArchiveLayout.h"
+
 juce::String MainContentComponent::PlugLocationInstallerVST3_32::getKindName()
 {
     return "VST3";
@@ -15,7 +17,12 @@ juce::File MainContentComponent::PlugLocationInstallerVST3_32::getInitialLocatio
     return findVst3Location (owner->programFilesFolder);
 }
 
+juce::String MainContentComponent::PlugLocationInstallerVST3_32::getArchivePath()
+{
+    return payload::layout::vst3_32.getArchivePath (owner->productName);
+}
+
 juce::String MainContentComponent::PlugLocationInstallerVST3_32::getFileName()
 {
-    return owner->productName + ".vst3";
+    return payload::layout::vst3_32.getFileName (owner->productName);
 }

@@ -11,5 +11,6 @@ public:
     juce::String getKindName() override;
     bool is64Bit() override;
     juce::File getInitialLocation() override;
+    juce::String getArchivePath() override;
     juce::String getFileName() override;
 };

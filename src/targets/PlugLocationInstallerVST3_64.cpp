@@ -1,5 +1,7 @@
 #include "targets/PlugLocationInstallerVST3_64.h"
 
+#include "payload/ArchiveLayout.h"
+
 juce::String MainContentComponent::PlugLocationInstallerVST3_64::getKindName()
 {
     return "VST3";
@@ -15,7 +17,12 @@ juce::File MainContentComponent::PlugLocationInstallerVST3_64::getInitialLocatio
     return findVst3Location (owner->programFiles64Folder);
 }
 
+juce::String MainContentComponent::PlugLocationInstallerVST3_64::getArchivePath()
+{
+    return payload::layout::vst3_64.getArchivePath (owner->productName);
+}
+
 juce::String MainContentComponent::PlugLocationInstallerVST3_64::getFileName()
 {
-    return owner->productName + ".vst3";
+    return payload::layout::vst3_64.getFileName (owner->productName);
 }

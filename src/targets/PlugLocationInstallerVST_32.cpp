@@ -1,5 +1,7 @@
 #include "targets/PlugLocationInstallerVST_32.h"
 
+#include "payload/ArchiveLayout.h"
+
 juce::String MainContentComponent::PlugLocationInstallerVST_32::getKindName()
 {
     return "VST";
@@ -15,7 +17,12 @@ juce::File MainContentComponent::PlugLocationInstallerVST_32::getInitialLocation
     return findVst2Location (owner->programFilesFolder);
 }
 
+juce::String MainContentComponent::PlugLocationInstallerVST_32::getArchivePath()
+{
+    return payload::layout::vst32.getArchivePath (owner->productName);
+}
+
 juce::String MainContentComponent::PlugLocationInstallerVST_32::getFileName()
 {
-    return owner->productName + ".dll";
+    return payload::layout::vst32.getFileName (owner->productName);
 }

@@ -78,7 +78,7 @@ void MainContentComponent::PluginLocationInstaller::initialiseRow()
     message << path << "\n\nzip content:\n"
             << payload::listEntries (*owner->payloadZip);
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
-    quitApplication (3000);
+    quitApplication (ReturnCode::missingTargetFiles);
 }
 
 juce::File MainContentComponent::PluginLocationInstaller::getTargetFile()

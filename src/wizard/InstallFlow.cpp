@@ -186,5 +186,5 @@ void MainContentComponent::runTargets (bool install)
     else
         showInformation ("Installation failed!", "Nothing was installed.");
 
-    quitApplication (1);
+    quitApplication (ReturnCode::installationIncomplete);
 }

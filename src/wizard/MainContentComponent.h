@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SpaceByDrive.h"
+#include "payload/ArchiveLayout.h"
 #include "payload/PayloadArchive.h"
 #include "settings/KestruneProperties.h"
 #include "setuplog/SetupLogWindow.h"
@@ -53,7 +54,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The start-up search, posted by the licence screen's "I Agree". */
+    /** The one command this component handles: the start-up search, posted
+        by the licence screen's "I Agree" so that it runs from the message loop. */
+    static constexpr int startSearchCommandId = 1;
+
     void handleCommandMessage (int commandId) override;
 
     /** Ctrl+Alt click: opens the setup log. */
@@ -126,7 +130,7 @@ private:
         moving the progress box before each; stops when a step returns false
         and then returns false. */
     bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
-    void showMissing (const juce::String& message, int returnCode);
+    void showMissing (const payload::layout::MetadataEntry& entry);
 
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;
