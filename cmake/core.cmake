@@ -1,5 +1,6 @@
-# kestrune_core: every source of the installer except the process entry point,
-# so that the executable, the tests and the benchmarks share one build of it.
+# kestrune_core: the installer's sources above the archive layer, except the
+# process entry point, so that the executable, the tests and the benchmarks
+# share one build of them.
 
 # Rubik Bold Italic version 2.102 (121,648 bytes), as @expo-google-fonts/rubik
 # 0.2.2 ships it at the package's top level; later releases carry 2.104 and 2.300.
@@ -17,8 +18,9 @@ endif()
 file(GLOB_RECURSE KESTRUNE_CORE_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.h")
 list(FILTER KESTRUNE_CORE_SOURCES EXCLUDE REGEX "/src/app/Main\\.cpp$")
+list(REMOVE_ITEM KESTRUNE_CORE_SOURCES ${KESTRUNE_ARCHIVE_SOURCES})
 
 add_library(kestrune_core STATIC ${KESTRUNE_CORE_SOURCES})
 target_include_directories(kestrune_core PUBLIC "${PROJECT_SOURCE_DIR}/src")
-target_link_libraries(kestrune_core PUBLIC kestrune_juce PRIVATE kestrune_warnings)
+target_link_libraries(kestrune_core PUBLIC kestrune_archive kestrune_juce PRIVATE kestrune_warnings)
 kestrune_embed_blob(kestrune_core "${KESTRUNE_FONT_FILE}" RubikBoldItalic_goo_ttf)

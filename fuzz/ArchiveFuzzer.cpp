@@ -7,8 +7,8 @@
 // tools/fuzz.sh.
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/EntryPath.h"
 #include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 
 #include <ftw.h>

@@ -7,8 +7,8 @@
 // behaviour; it aborts where the reader and the CRCs disagree. See
 // tools/fuzz.sh.
 
-#include "engine/EntryPath.h"
 #include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 #include "payload/ProductArchiveCheck.h"
 

@@ -1,7 +1,7 @@
 #include "payload/ProductArchiveCheck.h"
 
-#include "engine/EntryPath.h"
 #include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 
 #include <set>

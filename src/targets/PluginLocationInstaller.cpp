@@ -1,8 +1,8 @@
 #include "targets/PluginLocationInstaller.h"
 
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
 #include "targets/HideSettingsComponent.h"
-#include "wizard/ProgramFilesFolders.h"
+#include "targets/ProgramFilesFolders.h"
 
 MainContentComponent::PluginLocationInstaller::PluginLocationInstaller (MainContentComponent* ownerToUse)
     : owner (ownerToUse),

@@ -1,7 +1,7 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
-#include "app/QuitApplication.h"
 #include "engine/AskRetryIgnoreCancel.h"
+#include "engine/QuitApplication.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"

@@ -1,7 +1,6 @@
 #include "wizard/MainContentComponent.h"
 
-#include "app/MyLookAndFeel.h"
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
 #include "payload/ArchiveLayout.h"
 #include "platform/Platform.h"
 #include "setuplog/SystemReport.h"
@@ -11,8 +10,9 @@
 #include "targets/PlugLocationInstallerVST3_64.h"
 #include "targets/PlugLocationInstallerVST_32.h"
 #include "targets/PlugLocationInstallerVST_64.h"
+#include "targets/ProgramFilesFolders.h"
 #include "wizard/LicenseScreen.h"
-#include "wizard/ProgramFilesFolders.h"
+#include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
 
 SystemFacts SystemFacts::fromPlatform()

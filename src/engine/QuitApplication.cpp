@@ -1,4 +1,4 @@
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
