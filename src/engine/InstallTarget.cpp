@@ -28,7 +28,7 @@ bool createFolderAsking (const juce::File& folder)
 }
 } // namespace
 
-bool MainContentComponent::PluginLocationInstaller::installTarget()
+bool RowOwner::PluginLocationInstaller::installTarget()
 {
     written = false;
 

@@ -2,27 +2,27 @@
 
 #include "payload/ArchiveLayout.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_32::getKindName()
+juce::String RowOwner::PlugLocationInstallerVST3_32::getKindName()
 {
     return "VST3";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST3_32::is64Bit()
+bool RowOwner::PlugLocationInstallerVST3_32::is64Bit()
 {
     return false;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST3_32::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST3_32::getInitialLocation()
 {
     return findVst3Location (owner->programFilesFolder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_32::getArchivePath()
+juce::String RowOwner::PlugLocationInstallerVST3_32::getArchivePath()
 {
     return payload::layout::vst3_32.getArchivePath (owner->productName);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_32::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST3_32::getFileName()
 {
     return payload::layout::vst3_32.getFileName (owner->productName);
 }

@@ -3,7 +3,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 /** Installs the 32-bit VST3 plug-in file. */
-class MainContentComponent::PlugLocationInstallerVST3_32 : public MainContentComponent::PluginLocationInstaller
+class RowOwner::PlugLocationInstallerVST3_32 : public RowOwner::PluginLocationInstaller
 {
 public:
     using PluginLocationInstaller::PluginLocationInstaller;

@@ -2,27 +2,27 @@
 
 #include "payload/ArchiveLayout.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST_32::getKindName()
+juce::String RowOwner::PlugLocationInstallerVST_32::getKindName()
 {
     return "VST";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST_32::is64Bit()
+bool RowOwner::PlugLocationInstallerVST_32::is64Bit()
 {
     return false;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST_32::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST_32::getInitialLocation()
 {
     return findVst2Location (owner->programFilesFolder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST_32::getArchivePath()
+juce::String RowOwner::PlugLocationInstallerVST_32::getArchivePath()
 {
     return payload::layout::vst32.getArchivePath (owner->productName);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST_32::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST_32::getFileName()
 {
     return payload::layout::vst32.getFileName (owner->productName);
 }

@@ -154,6 +154,10 @@ MainContentComponent::~MainContentComponent()
     // The members then go in reverse order of declaration; the animator goes
     // first, so nothing may still be fading.
     animator.cancelAllAnimations (false);
+
+    // The reader reads payloadData, which as a member of this class goes
+    // before the RowOwner's members.
+    payloadZip.reset();
 }
 
 void MainContentComponent::showMissing (const payload::layout::MetadataEntry& entry)
