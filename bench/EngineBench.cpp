@@ -7,9 +7,9 @@
 //   - peak memory against one archive plus its largest entry.
 // Usage: kestrune_engine_bench <archive.zip> (needs a display).
 
-#include "app/MyLookAndFeel.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
+#include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
 
 #include <zlib.h>

@@ -3,7 +3,7 @@
 # vendor finds out rather than a customer. -DKESTRUNE_CHECK_ARCHIVE=OFF
 # embeds an archive unchecked.
 #
-# The check needs only juce_core. Cross builds run a host build of it: the one
+# The check needs only the archive layer. Cross builds run a host build of it: the one
 # named by KESTRUNE_ARCHIVE_CHECKER, or else one built in <build>/host-tools.
 # Native builds run their own unless KESTRUNE_ARCHIVE_CHECKER names another.
 
@@ -12,17 +12,9 @@ set(KESTRUNE_ARCHIVE_CHECKER "" CACHE FILEPATH "A host build of kestrune-check-a
 
 set(_checker_main "${PROJECT_SOURCE_DIR}/tools/archive-check/CheckArchiveMain.cpp")
 
-if(KESTRUNE_HOST_TOOLS_ONLY)
-    add_executable(kestrune_check_archive "${_checker_main}"
-        "${PROJECT_SOURCE_DIR}/src/payload/ProductArchiveCheck.cpp"
-        "${PROJECT_SOURCE_DIR}/src/payload/PayloadArchive.cpp"
-        "${PROJECT_SOURCE_DIR}/src/engine/EntryPath.cpp")
-    target_include_directories(kestrune_check_archive PRIVATE "${PROJECT_SOURCE_DIR}/src")
-    target_link_libraries(kestrune_check_archive PRIVATE juce::juce_core kestrune_juce_core_settings
-        PkgConfig::KESTRUNE_IMAGE_LIBS juce::juce_recommended_config_flags kestrune_warnings)
-elseif(NOT CMAKE_CROSSCOMPILING)
+if(KESTRUNE_HOST_TOOLS_ONLY OR NOT CMAKE_CROSSCOMPILING)
     add_executable(kestrune_check_archive "${_checker_main}")
-    target_link_libraries(kestrune_check_archive PRIVATE kestrune_core kestrune_warnings)
+    target_link_libraries(kestrune_check_archive PRIVATE kestrune_archive kestrune_warnings)
 endif()
 
 if(TARGET kestrune_check_archive)

@@ -1,5 +1,10 @@
-# kestrune_core: every source of the installer except the process entry point,
-# so that the executable, the tests and the benchmarks share one build of it.
+# The installer's layers above the archive layer (cmake/archive.cmake), one
+# static library each, every one linking only the layers below it:
+#   kestrune_engine  src/engine, src/targets, src/settings, src/platform:
+#                    the rows, their owner interface and what installs them
+#   kestrune_wizard  src/wizard, src/setuplog: the main component and its screens
+#   kestrune_core    src/app without the entry point, and the embedded archive's
+#                    parts: what the executables, the tests and the benchmarks link
 
 # Rubik Bold Italic version 2.102 (121,648 bytes), as @expo-google-fonts/rubik
 # 0.2.2 ships it at the package's top level; later releases carry 2.104 and 2.300.
@@ -14,11 +19,23 @@ if(NOT _font_sha STREQUAL KESTRUNE_FONT_SHA256)
     message(FATAL_ERROR "${KESTRUNE_FONT_FILE} has SHA-256 ${_font_sha}, expected ${KESTRUNE_FONT_SHA256}")
 endif()
 
-file(GLOB_RECURSE KESTRUNE_CORE_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.h")
-list(FILTER KESTRUNE_CORE_SOURCES EXCLUDE REGEX "/src/app/Main\\.cpp$")
+# kestrune_add_layer(<target> FOLDERS <src folders>... LINKS <layers below>...)
+function(kestrune_add_layer target)
+    cmake_parse_arguments(ARG "" "" "FOLDERS;LINKS" ${ARGN})
+    set(sources "")
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "/src/app/Main\\.cpp$")
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE kestrune_warnings)
+endfunction()
 
-add_library(kestrune_core STATIC ${KESTRUNE_CORE_SOURCES})
-target_include_directories(kestrune_core PUBLIC "${PROJECT_SOURCE_DIR}/src")
-target_link_libraries(kestrune_core PUBLIC kestrune_juce PRIVATE kestrune_warnings)
-kestrune_embed_blob(kestrune_core "${KESTRUNE_FONT_FILE}" RubikBoldItalic_goo_ttf)
+kestrune_add_layer(kestrune_engine FOLDERS engine targets settings platform LINKS kestrune_archive kestrune_juce)
+kestrune_add_layer(kestrune_wizard FOLDERS wizard setuplog LINKS kestrune_engine)
+kestrune_embed_blob(kestrune_wizard "${KESTRUNE_FONT_FILE}" RubikBoldItalic_goo_ttf)
+kestrune_add_layer(kestrune_core FOLDERS app LINKS kestrune_wizard)
+# Left out of the archive layer: only the installer's executables carry parts.
+target_sources(kestrune_core PRIVATE "${PROJECT_SOURCE_DIR}/src/payload/EmbeddedPayload.cpp")

@@ -7,7 +7,8 @@
 // tools/fuzz.sh.
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/EntryPath.h"
+#include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 
 #include <ftw.h>
@@ -147,8 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     // Stored in parts of a million bytes, as the build embeds the archive.
     juce::Array<PayloadPart> parts;
 
-    for (size_t offset = 0; offset < size; offset += 1000000)
-        parts.add ({ data + offset, juce::jmin ((size_t) 1000000, size - offset) });
+    constexpr size_t partSize = 1000000;
+
+    for (size_t offset = 0; offset < size; offset += partSize)
+        parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
 
     juce::MemoryOutputStream joined { 0 };
     payload::joinParts (joined, parts);
@@ -156,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     const auto crcs = payload::readRecordedCrcs (joined.getData(), joined.getDataSize());
 
     // The bundle's folder is named after the product, as the AAX row names it.
-    const auto productName = payload::readText (*zip, "metaData/productName.txt");
+    const auto productName = payload::readText (*zip, payload::layout::productName.path);
 
     if (productName.isNotEmpty() && isSafeEntryPath (productName) && ! productName.containsAnyOf ("/\\"))
-        sandbox.extract (*zip, crcs, "AAX/" + productName + ".aaxplugin/");
+        sandbox.extract (*zip, crcs, payload::layout::aax64.getArchivePath (productName));
 
     for (auto* prefix : { "AAX/", "ContentLibrary", "" })
         sandbox.extract (*zip, crcs, prefix);

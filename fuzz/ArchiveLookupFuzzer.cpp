@@ -7,7 +7,8 @@
 // behaviour; it aborts where the reader and the CRCs disagree. See
 // tools/fuzz.sh.
 
-#include "engine/EntryPath.h"
+#include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 #include "payload/ProductArchiveCheck.h"
 
@@ -23,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     // that the joining sees several.
     juce::Array<PayloadPart> parts;
 
-    for (size_t offset = 0; offset < size; offset += 4096)
-        parts.add ({ data + offset, juce::jmin ((size_t) 4096, size - offset) });
+    constexpr size_t partSize = 4096;
+
+    for (size_t offset = 0; offset < size; offset += partSize)
+        parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
 
     juce::MemoryOutputStream joined { 0 };
     payload::joinParts (joined, parts);
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         std::abort();
     }
 
-    for (juce::String name : { "metaData/productName.txt", "metaData/version.txt" })
+    for (juce::String name : { payload::layout::productName.path, payload::layout::version.path })
     {
         for (const auto& n : { name, name.toUpperCase() })
         {

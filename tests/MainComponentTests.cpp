@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
+#include "targets/ProgramFilesFolders.h"
 #include "wizard/LicenseScreen.h"
-#include "wizard/ProgramFilesFolders.h"
 #include "wizard/ProgressComponent.h"
 
 using namespace testing_support;

@@ -13,10 +13,10 @@ jobs=${KESTRUNE_JOBS:-2}
 tools/setup.sh --windows
 
 echo "== building"
-[[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja
+cmake --preset bench
 cmake --build build -j "$jobs" --target kestrune_engine_bench kestrune_search_bench \
   kestrune_startup_bench_large kestrune_startup_bench_demo
-[[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+cmake --preset windows-i686
 cmake --build build-win -j "$jobs" --target kestrune_bench_autopilot
 
 # shellcheck source=tools/display.sh

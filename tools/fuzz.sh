@@ -12,8 +12,7 @@ seconds=${1:-60}
 shift || true
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 
-[[ -f build-fuzz/build.ninja ]] || cmake -S . -B build-fuzz -G Ninja -DKESTRUNE_FUZZ=ON -DKESTRUNE_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --preset fuzz
 cmake --build build-fuzz -j "$jobs"
 mkdir -p build-fuzz/artifacts
 command -v llvm-symbolizer-14 >/dev/null && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14)}

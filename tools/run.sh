@@ -10,13 +10,13 @@ mode=${1:-}
 
 if [[ "$mode" == "--windows" ]]; then
   tools/setup.sh --windows
-  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+  cmake --preset windows-i686
   cmake --build build-win --target Kestrune
   # shellcheck disable=SC2016 # expanded by the inner shell, after wine-env.sh
   cmd=(tools/wine-env.sh win64 sh -c '"$WINE" build-win/Kestrune.exe')
 else
   tools/setup.sh
-  [[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja
+  cmake --preset linux
   cmake --build build --target Kestrune
   cmd=(build/Kestrune)
 fi

@@ -18,15 +18,15 @@ git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 't
 git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -x
 
 echo "== Linux build"
-[[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DKESTRUNE_WERROR=ON
-cmake --build build -j "$jobs"
+cmake --preset ci
+cmake --build build-ci -j "$jobs"
 
 # shellcheck source=tools/display.sh
 source tools/display.sh
 ensure_display 70
 
 echo "== Linux tests"
-(cd build && ctest --output-on-failure -j "$jobs")
+(cd build-ci && ctest --output-on-failure -j "$jobs")
 
 echo "== fuzzing"
 tools/fuzz.sh 60
@@ -35,8 +35,7 @@ if [[ -x tests/wine/run-wine-tests.sh ]]; then
   echo "== Windows build"
   # The cross builds check their archives with the Linux build's checker
   # instead of building one of their own.
-  checker="-DKESTRUNE_ARCHIVE_CHECKER=$PWD/build/kestrune-check-archive"
-  [[ -f build-win/build.ninja ]] || cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "$checker"
+  cmake --preset windows-i686 -DKESTRUNE_ARCHIVE_CHECKER="$PWD/build-ci/kestrune-check-archive"
   cmake --build build-win -j "$jobs"
   echo "== release: signing, reproducibility, the vendor's command"
   tests/release/run-release-tests.sh --no-vendor-build build-win

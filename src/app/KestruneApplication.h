@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/MyLookAndFeel.h"
 #include "payload/PayloadArchive.h"
 #include "wizard/MainContentComponent.h"
+#include "wizard/MyLookAndFeel.h"
 
 /** The process shell: owns the look and feel and the main window. */
 class KestruneApplication : public juce::JUCEApplication

@@ -1,7 +1,7 @@
 #include "engine/ArchiveFolderExtraction.h"
 
-#include "engine/EntryPath.h"
 #include "engine/WholeFileWriter.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
 

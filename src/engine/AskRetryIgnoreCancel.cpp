@@ -2,9 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-int askRetryIgnoreCancel (const juce::String& message)
+RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message)
 {
-    return juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "An error has occurred", message, "Retry", "Ignore", "Cancel Installation");
+    // The box returns 1 for its first button, 2 for its second and 0 otherwise.
+    switch (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "An error has occurred", message, "Retry", "Ignore", "Cancel Installation"))
+    {
+        case 1:
+            return RetryIgnoreCancel::retry;
+        case 2:
+            return RetryIgnoreCancel::ignore;
+        default:
+            return RetryIgnoreCancel::cancel;
+    }
 }
 
 bool retryAsking (const std::function<bool()>& attempt, const std::function<juce::String()>& message)
@@ -13,10 +22,10 @@ bool retryAsking (const std::function<bool()>& attempt, const std::function<juce
     {
         const auto answer = askRetryIgnoreCancel (message());
 
-        if (answer == 2)
+        if (answer == RetryIgnoreCancel::ignore)
             return true;
 
-        if (answer != 1)
+        if (answer == RetryIgnoreCancel::cancel)
             return false;
     }
 

@@ -4,9 +4,15 @@
 
 #include <functional>
 
-/** The engine's one question about a file error: 1 "Retry", 2 "Ignore",
-    0 "Cancel Installation" (also Escape, and a box closed by a quit). */
-int askRetryIgnoreCancel (const juce::String& message);
+/** The answers to the engine's one question about a file error. */
+enum class RetryIgnoreCancel
+{
+    cancel, // "Cancel Installation", also Escape and a box closed by a quit
+    retry,
+    ignore
+};
+
+RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message);
 
 /** Runs `attempt` until it succeeds, asking after every failure with the
     text that `message` gives. False only for "Cancel Installation"; true

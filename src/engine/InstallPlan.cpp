@@ -5,11 +5,11 @@
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
 
-void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::StringArray& directories,
-                                                                      juce::StringArray& newFiles,
-                                                                      juce::StringArray& existingFiles,
-                                                                      bool forInstall,
-                                                                      SpaceByDrive& spaceByDrive)
+void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& directories,
+                                                          juce::StringArray& newFiles,
+                                                          juce::StringArray& existingFiles,
+                                                          bool forInstall,
+                                                          SpaceByDrive& spaceByDrive)
 {
     if (! enableToggle.getToggleState())
         return;
@@ -23,7 +23,7 @@ void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::Stri
     const auto key = getDriveKey (target);
     auto entry = spaceByDrive[key];
 
-    if (forInstall && entry.freeBytes == -1)
+    if (forInstall && entry.freeBytes == DriveSpace::notMeasured)
     {
         // JUCE's query gives up when no folder exists within five levels
         // above the path, and a new folder tree can be deeper than that.
@@ -64,7 +64,7 @@ void MainContentComponent::PluginLocationInstaller::addToInstallPlan (juce::Stri
     spaceByDrive[key] = entry;
 }
 
-juce::int64 MainContentComponent::PluginLocationInstaller::getInstallSize()
+juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
 {
     if (! enableToggle.getToggleState())
         return 0;

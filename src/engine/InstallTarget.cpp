@@ -6,6 +6,15 @@
 
 namespace
 {
+/** The number support looks up for an archive entry that is missing or
+    cannot be read whole: users quote it from the box. */
+constexpr int entryMissingOrDamagedErrorNumber = 42568;
+
+void showEntryMissingOrDamaged (const juce::File& target)
+{
+    showInformation ("Internal Error", "Please contact support: Error Number: " + juce::String (entryMissingOrDamagedErrorNumber) + "\n" + target.getFullPathName());
+}
+
 /** Creates `folder` until it exists or the user answers otherwise; false
     only for "Cancel Installation". */
 bool createFolderAsking (const juce::File& folder)
@@ -19,7 +28,7 @@ bool createFolderAsking (const juce::File& folder)
 }
 } // namespace
 
-bool MainContentComponent::PluginLocationInstaller::installTarget()
+bool RowOwner::PluginLocationInstaller::installTarget()
 {
     written = false;
 
@@ -53,7 +62,7 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
 
     if (entryState.failed())
     {
-        showInformation ("Internal Error", "Please contact support: Error Number: 42568\n" + target.getFullPathName());
+        showEntryMissingOrDamaged (target);
     }
     else
     {
@@ -82,7 +91,7 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
         }
         else if (entryIndex < 0)
         {
-            showInformation ("Internal Error", "Please contact support: Error Number: 42568\n" + target.getFullPathName());
+            showEntryMissingOrDamaged (target);
         }
         else
         {

@@ -36,7 +36,7 @@ int countFilesBelow (const juce::File& folder, const juce::String& pattern, juce
 }
 } // namespace
 
-bool MainContentComponent::PluginLocationInstaller::removeExistingTarget()
+bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 {
     const auto target = getTargetFile();
     owner->showStatus ("Remove File: " + target.getFullPathName());
@@ -107,7 +107,7 @@ bool MainContentComponent::PluginLocationInstaller::removeExistingTarget()
                         { return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName(); });
 }
 
-bool MainContentComponent::PluginLocationInstaller::uninstallTarget()
+bool RowOwner::PluginLocationInstaller::uninstallTarget()
 {
     if (! enableToggle.getToggleState())
         return true;

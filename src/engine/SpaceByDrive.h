@@ -8,7 +8,9 @@
 struct DriveSpace
 {
     juce::int64 requiredBytes = 0; // may end negative when more is replaced than written
-    juce::int64 freeBytes = -1; // -1: not measured yet
+    juce::int64 freeBytes = notMeasured;
+
+    static constexpr juce::int64 notMeasured = -1;
 };
 
 /** Volumes by drive key ("C:\ Label"), in case-sensitive key order. */

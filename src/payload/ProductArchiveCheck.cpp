@@ -1,6 +1,7 @@
 #include "payload/ProductArchiveCheck.h"
 
-#include "engine/EntryPath.h"
+#include "payload/ArchiveLayout.h"
+#include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 
 #include <set>
@@ -12,6 +13,11 @@ namespace
 bool isFolderName (const juce::String& name)
 {
     return name.endsWithChar ('/') || name.endsWithChar ('\\');
+}
+
+juce::String numberOf (ReturnCode code)
+{
+    return juce::String (static_cast<int> (code));
 }
 
 juce::String withoutTrailingSeparator (const juce::String& name)
@@ -112,7 +118,7 @@ public:
         // One line: what the reader would make of the entries is garbage.
         if (directoryState.failed())
         {
-            add (archiveName, directoryState.getErrorMessage() + "; the installer finds no entries in it and stops with return code 2004");
+            add (archiveName, directoryState.getErrorMessage() + "; the installer finds no entries in it and stops with return code " + numberOf (layout::logo.missingCode));
             return problems;
         }
 
@@ -164,27 +170,15 @@ private:
 
     juce::String checkMetadata()
     {
-        struct Item
-        {
-            const char* name;
-            int returnCode;
-        };
+        for (const auto& entry : layout::requiredMetadata)
+            if (readText (*zip, entry.path).isEmpty())
+                add (entry.path, "is missing or empty; the installer stops with return code " + numberOf (entry.missingCode));
 
-        const Item required[] = { { "metaData/productName.txt", 2000 },
-                                  { "metaData/productNameAdd.txt", 2001 },
-                                  { "metaData/version.txt", 2002 },
-                                  { "metaData/license.txt", 2003 },
-                                  { "metaData/logo.svg", 2004 } };
-
-        for (const auto& item : required)
-            if (readText (*zip, item.name).isEmpty())
-                add (item.name, "is missing or empty; the installer stops with return code " + juce::String (item.returnCode));
-
-        const auto productName = readText (*zip, "metaData/productName.txt");
+        const auto productName = readText (*zip, layout::productName.path);
 
         if (productName.isNotEmpty() && ! isUsableInFileName (productName))
-            add ("metaData/productName.txt", "the product name \"" + visible (productName) + "\" cannot be part of a file name (it names every plug-in file; "
-                                                                                             "the text is used exactly as stored, line ends included)");
+            add (layout::productName.path, "the product name \"" + visible (productName) + "\" cannot be part of a file name (it names every plug-in file; "
+                                                                                           "the text is used exactly as stored, line ends included)");
 
         checkLogo();
         return productName;
@@ -192,7 +186,7 @@ private:
 
     void checkLogo()
     {
-        const auto stream = openEntry (*zip, "metaData/logo.svg");
+        const auto stream = openEntry (*zip, layout::logo.path);
 
         if (stream == nullptr)
             return;
@@ -219,7 +213,7 @@ private:
         const auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 
         if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg"))
-            add ("metaData/logo.svg", "does not decode as an SVG picture; the installer shows the product's name instead");
+            add (layout::logo.path, "does not decode as an SVG picture; the installer shows the product's name instead");
     }
 
     void checkSingleFile (const juce::String& path, const juce::String& why)
@@ -234,7 +228,7 @@ private:
             return;
         }
 
-        juce::String problem ("is missing: " + why + "; the installer stops with return code 3000");
+        juce::String problem ("is missing: " + why + "; the installer stops with return code " + numberOf (ReturnCode::missingTargetFiles));
         const auto other = findEntry (*zip, path);
 
         if (other >= 0)
@@ -247,7 +241,7 @@ private:
     {
         if (! contains (*zip, prefix))
         {
-            add (prefix, "is missing: " + why + "; the installer stops with return code 3000");
+            add (prefix, "is missing: " + why + "; the installer stops with return code " + numberOf (ReturnCode::missingTargetFiles));
             return false;
         }
 
@@ -263,26 +257,27 @@ private:
         return true;
     }
 
+    /** The files of `row` when the installer offers it; a bundle that is
+        there is added to `bundles` for the closer look. */
+    void checkRow (const layout::Row& row, const juce::String& product, juce::StringArray& bundles)
+    {
+        if (! row.isOffered (*zip))
+            return;
+
+        const auto path = row.getArchivePath (product);
+
+        if (! row.isBundle)
+            checkSingleFile (path, row.whyNeeded());
+        else if (checkBundlePresent (path, row.whyNeeded()))
+            bundles.add (path);
+    }
+
     void checkTargets (const juce::String& p)
     {
-        checkSingleFile ("VST 64bit/" + p + ".dll", "the VST 64bit row is always offered");
-        checkSingleFile ("VST3 64bit/" + p + ".vst3", "the VST3 64bit row is always offered");
-
-        if (contains (*zip, "VST 32bit"))
-            checkSingleFile ("VST 32bit/" + p + ".dll", "entries starting with \"VST 32bit\" make the installer offer the VST 32bit row");
-
-        if (contains (*zip, "VST3 32bit"))
-            checkSingleFile ("VST3 32bit/" + p + ".vst3", "entries starting with \"VST3 32bit\" make the installer offer the VST3 32bit row");
-
         juce::StringArray bundles;
-        const auto aax = "AAX/" + p + ".aaxplugin/";
 
-        if (checkBundlePresent (aax, "the AAX row is always offered"))
-            bundles.add (aax);
-
-        if (contains (*zip, "ContentLibrary")
-            && checkBundlePresent ("ContentLibrary/", "entries starting with \"ContentLibrary\" make the installer offer the content library row"))
-            bundles.add ("ContentLibrary/");
+        for (const auto* row : { &layout::vst64, &layout::vst3_64, &layout::vst32, &layout::vst3_32, &layout::aax64, &layout::contentLibrary })
+            checkRow (*row, p, bundles);
 
         for (const auto& prefix : bundles)
             checkBundle (prefix);

@@ -4,13 +4,13 @@
 
 /** A dimming overlay over a row's folder chooser; the first click explains
     why the folder should stay and then fades the overlay out. */
-class MainContentComponent::PluginLocationInstaller::HideSettingsComponent : public juce::Component
+class RowOwner::PluginLocationInstaller::HideSettingsComponent : public juce::Component
 {
 public:
-    explicit HideSettingsComponent (MainContentComponent* owner);
+    explicit HideSettingsComponent (RowOwner* owner);
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    MainContentComponent* owner = nullptr;
+    RowOwner* owner = nullptr;
 };

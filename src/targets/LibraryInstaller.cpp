@@ -1,52 +1,54 @@
 #include "targets/LibraryInstaller.h"
 
-bool MainContentComponent::LibraryInstaller::hidesSettings()
+#include "payload/ArchiveLayout.h"
+
+bool RowOwner::LibraryInstaller::hidesSettings()
 {
     return true;
 }
 
-juce::String MainContentComponent::LibraryInstaller::getDisplayName()
+juce::String RowOwner::LibraryInstaller::getDisplayName()
 {
     return owner->productName + " Content Library";
 }
 
-juce::String MainContentComponent::LibraryInstaller::getKindName()
+juce::String RowOwner::LibraryInstaller::getKindName()
 {
     return "ContentLibrary";
 }
 
-bool MainContentComponent::LibraryInstaller::is64Bit()
+bool RowOwner::LibraryInstaller::is64Bit()
 {
     return false;
 }
 
-juce::File MainContentComponent::LibraryInstaller::getInitialLocation()
+juce::File RowOwner::LibraryInstaller::getInitialLocation()
 {
     // Always the product's common folder, whatever an earlier run stored.
     return getCommonProductFolder (owner->productName);
 }
 
-juce::String MainContentComponent::LibraryInstaller::getSettingsId()
+juce::String RowOwner::LibraryInstaller::getSettingsId()
 {
     return getKindName();
 }
 
-juce::String MainContentComponent::LibraryInstaller::getArchivePath()
+juce::String RowOwner::LibraryInstaller::getArchivePath()
 {
-    return "ContentLibrary/";
+    return payload::layout::contentLibrary.getArchivePath (owner->productName);
 }
 
-bool MainContentComponent::LibraryInstaller::isPackage()
+bool RowOwner::LibraryInstaller::isPackage()
 {
-    return true;
+    return payload::layout::contentLibrary.isBundle;
 }
 
-juce::String MainContentComponent::LibraryInstaller::getFilePattern()
+juce::String RowOwner::LibraryInstaller::getFilePattern()
 {
     return "*.tesk3;*.tesk3_relocated;*.txt";
 }
 
-juce::String MainContentComponent::LibraryInstaller::getFileName()
+juce::String RowOwner::LibraryInstaller::getFileName()
 {
-    return "Library." + owner->productName;
+    return payload::layout::contentLibrary.getFileName (owner->productName);
 }

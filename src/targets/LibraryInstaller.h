@@ -3,7 +3,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 /** Installs the product's content library into its all-users folder. */
-class MainContentComponent::LibraryInstaller : public MainContentComponent::PluginLocationInstaller
+class RowOwner::LibraryInstaller : public RowOwner::PluginLocationInstaller
 {
 public:
     using PluginLocationInstaller::PluginLocationInstaller;

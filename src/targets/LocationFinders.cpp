@@ -22,7 +22,7 @@ bool searchFirstParent (const juce::File& folder, int what, const juce::String& 
 }
 } // namespace
 
-juce::File MainContentComponent::PluginLocationInstaller::findVst3Location (const juce::String& programFiles)
+juce::File RowOwner::PluginLocationInstaller::findVst3Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
     const auto stored = getStoredFolder();
@@ -72,7 +72,7 @@ juce::File MainContentComponent::PluginLocationInstaller::findVst3Location (cons
     return juce::File (folders::vst3Vendor (programFiles));
 }
 
-juce::File MainContentComponent::PluginLocationInstaller::findVst2Location (const juce::String& programFiles)
+juce::File RowOwner::PluginLocationInstaller::findVst2Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
     const auto stored = getStoredFolder();

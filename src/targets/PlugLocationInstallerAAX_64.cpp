@@ -1,18 +1,19 @@
 #include "targets/PlugLocationInstallerAAX_64.h"
 
+#include "payload/ArchiveLayout.h"
 #include "targets/SearchFileThread.h"
 
-juce::String MainContentComponent::PlugLocationInstallerAAX_64::getKindName()
+juce::String RowOwner::PlugLocationInstallerAAX_64::getKindName()
 {
     return "AAX";
 }
 
-bool MainContentComponent::PlugLocationInstallerAAX_64::is64Bit()
+bool RowOwner::PlugLocationInstallerAAX_64::is64Bit()
 {
     return true;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerAAX_64::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerAAX_64::getInitialLocation()
 {
     const auto name = getFileName();
     const auto pf = owner->programFiles64Folder;
@@ -55,17 +56,17 @@ juce::File MainContentComponent::PlugLocationInstallerAAX_64::getInitialLocation
     return vendor;
 }
 
-juce::String MainContentComponent::PlugLocationInstallerAAX_64::getArchivePath()
+juce::String RowOwner::PlugLocationInstallerAAX_64::getArchivePath()
 {
-    return "AAX/" + getFileName() + "/";
+    return payload::layout::aax64.getArchivePath (owner->productName);
 }
 
-bool MainContentComponent::PlugLocationInstallerAAX_64::isPackage()
+bool RowOwner::PlugLocationInstallerAAX_64::isPackage()
 {
-    return true;
+    return payload::layout::aax64.isBundle;
 }
 
-juce::String MainContentComponent::PlugLocationInstallerAAX_64::getFileName()
+juce::String RowOwner::PlugLocationInstallerAAX_64::getFileName()
 {
-    return owner->productName + ".aaxplugin";
+    return payload::layout::aax64.getFileName (owner->productName);
 }

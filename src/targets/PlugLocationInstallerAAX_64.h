@@ -3,7 +3,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 /** Installs the AAX bundle, which holds the binaries of both bitnesses. */
-class MainContentComponent::PlugLocationInstallerAAX_64 : public MainContentComponent::PluginLocationInstaller
+class RowOwner::PlugLocationInstallerAAX_64 : public RowOwner::PluginLocationInstaller
 {
 public:
     using PluginLocationInstaller::PluginLocationInstaller;

@@ -1,21 +1,28 @@
 #include "targets/PlugLocationInstallerVST3_32.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_32::getKindName()
+#include "payload/ArchiveLayout.h"
+
+juce::String RowOwner::PlugLocationInstallerVST3_32::getKindName()
 {
     return "VST3";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST3_32::is64Bit()
+bool RowOwner::PlugLocationInstallerVST3_32::is64Bit()
 {
     return false;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST3_32::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST3_32::getInitialLocation()
 {
     return findVst3Location (owner->programFilesFolder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_32::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST3_32::getArchivePath()
 {
-    return owner->productName + ".vst3";
+    return payload::layout::vst3_32.getArchivePath (owner->productName);
+}
+
+juce::String RowOwner::PlugLocationInstallerVST3_32::getFileName()
+{
+    return payload::layout::vst3_32.getFileName (owner->productName);
 }

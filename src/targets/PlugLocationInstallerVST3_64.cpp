@@ -1,21 +1,28 @@
 #include "targets/PlugLocationInstallerVST3_64.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_64::getKindName()
+#include "payload/ArchiveLayout.h"
+
+juce::String RowOwner::PlugLocationInstallerVST3_64::getKindName()
 {
     return "VST3";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST3_64::is64Bit()
+bool RowOwner::PlugLocationInstallerVST3_64::is64Bit()
 {
     return true;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST3_64::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST3_64::getInitialLocation()
 {
     return findVst3Location (owner->programFiles64Folder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST3_64::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST3_64::getArchivePath()
 {
-    return owner->productName + ".vst3";
+    return payload::layout::vst3_64.getArchivePath (owner->productName);
+}
+
+juce::String RowOwner::PlugLocationInstallerVST3_64::getFileName()
+{
+    return payload::layout::vst3_64.getFileName (owner->productName);
 }

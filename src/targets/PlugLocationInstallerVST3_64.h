@@ -3,7 +3,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 /** Installs the 64-bit VST3 plug-in file. */
-class MainContentComponent::PlugLocationInstallerVST3_64 : public MainContentComponent::PluginLocationInstaller
+class RowOwner::PlugLocationInstallerVST3_64 : public RowOwner::PluginLocationInstaller
 {
 public:
     using PluginLocationInstaller::PluginLocationInstaller;
@@ -11,5 +11,6 @@ public:
     juce::String getKindName() override;
     bool is64Bit() override;
     juce::File getInitialLocation() override;
+    juce::String getArchivePath() override;
     juce::String getFileName() override;
 };

@@ -1,21 +1,28 @@
 #include "targets/PlugLocationInstallerVST_32.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST_32::getKindName()
+#include "payload/ArchiveLayout.h"
+
+juce::String RowOwner::PlugLocationInstallerVST_32::getKindName()
 {
     return "VST";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST_32::is64Bit()
+bool RowOwner::PlugLocationInstallerVST_32::is64Bit()
 {
     return false;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST_32::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST_32::getInitialLocation()
 {
     return findVst2Location (owner->programFilesFolder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST_32::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST_32::getArchivePath()
 {
-    return owner->productName + ".dll";
+    return payload::layout::vst32.getArchivePath (owner->productName);
+}
+
+juce::String RowOwner::PlugLocationInstallerVST_32::getFileName()
+{
+    return payload::layout::vst32.getFileName (owner->productName);
 }

@@ -3,7 +3,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 /** Installs the 32-bit VST 2 plug-in file. */
-class MainContentComponent::PlugLocationInstallerVST_32 : public MainContentComponent::PluginLocationInstaller
+class RowOwner::PlugLocationInstallerVST_32 : public RowOwner::PluginLocationInstaller
 {
 public:
     using PluginLocationInstaller::PluginLocationInstaller;
@@ -11,5 +11,6 @@ public:
     juce::String getKindName() override;
     bool is64Bit() override;
     juce::File getInitialLocation() override;
+    juce::String getArchivePath() override;
     juce::String getFileName() override;
 };

@@ -1,21 +1,28 @@
 #include "targets/PlugLocationInstallerVST_64.h"
 
-juce::String MainContentComponent::PlugLocationInstallerVST_64::getKindName()
+#include "payload/ArchiveLayout.h"
+
+juce::String RowOwner::PlugLocationInstallerVST_64::getKindName()
 {
     return "VST";
 }
 
-bool MainContentComponent::PlugLocationInstallerVST_64::is64Bit()
+bool RowOwner::PlugLocationInstallerVST_64::is64Bit()
 {
     return true;
 }
 
-juce::File MainContentComponent::PlugLocationInstallerVST_64::getInitialLocation()
+juce::File RowOwner::PlugLocationInstallerVST_64::getInitialLocation()
 {
     return findVst2Location (owner->programFiles64Folder);
 }
 
-juce::String MainContentComponent::PlugLocationInstallerVST_64::getFileName()
+juce::String RowOwner::PlugLocationInstallerVST_64::getArchivePath()
 {
-    return owner->productName + ".dll";
+    return payload::layout::vst64.getArchivePath (owner->productName);
+}
+
+juce::String RowOwner::PlugLocationInstallerVST_64::getFileName()
+{
+    return payload::layout::vst64.getFileName (owner->productName);
 }

@@ -1,10 +1,10 @@
 #include "targets/PluginLocationInstaller.h"
 
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
 #include "targets/HideSettingsComponent.h"
-#include "wizard/ProgramFilesFolders.h"
+#include "targets/ProgramFilesFolders.h"
 
-MainContentComponent::PluginLocationInstaller::PluginLocationInstaller (MainContentComponent* ownerToUse)
+RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),
       hideSettings (std::make_unique<HideSettingsComponent> (ownerToUse))
 {
@@ -16,41 +16,41 @@ MainContentComponent::PluginLocationInstaller::PluginLocationInstaller (MainCont
     addAndMakeVisible (enableToggle);
 }
 
-MainContentComponent::PluginLocationInstaller::~PluginLocationInstaller() = default;
+RowOwner::PluginLocationInstaller::~PluginLocationInstaller() = default;
 
 //==============================================================================
-bool MainContentComponent::PluginLocationInstaller::hidesSettings()
+bool RowOwner::PluginLocationInstaller::hidesSettings()
 {
     return false;
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getDisplayName()
+juce::String RowOwner::PluginLocationInstaller::getDisplayName()
 {
     return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + (isEnabled() ? "" : " (not enabled)");
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getSettingsId()
+juce::String RowOwner::PluginLocationInstaller::getSettingsId()
 {
     return getKindName() + (is64Bit() ? "_64" : "_32");
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getArchivePath()
+juce::String RowOwner::PluginLocationInstaller::getArchivePath()
 {
     return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + "/" + getFileName();
 }
 
-bool MainContentComponent::PluginLocationInstaller::isPackage()
+bool RowOwner::PluginLocationInstaller::isPackage()
 {
     return false;
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getFilePattern()
+juce::String RowOwner::PluginLocationInstaller::getFilePattern()
 {
     return {};
 }
 
 //==============================================================================
-void MainContentComponent::PluginLocationInstaller::initialiseRow()
+void RowOwner::PluginLocationInstaller::initialiseRow()
 {
     if (hidesSettings())
     {
@@ -78,15 +78,15 @@ void MainContentComponent::PluginLocationInstaller::initialiseRow()
     message << path << "\n\nzip content:\n"
             << payload::listEntries (*owner->payloadZip);
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
-    quitApplication (3000);
+    quitApplication (ReturnCode::missingTargetFiles);
 }
 
-juce::File MainContentComponent::PluginLocationInstaller::getTargetFile()
+juce::File RowOwner::PluginLocationInstaller::getTargetFile()
 {
     return locationChooser.getCurrentFile().getChildFile (getFileName());
 }
 
-juce::File MainContentComponent::PluginLocationInstaller::getStoredFolder() const
+juce::File RowOwner::PluginLocationInstaller::getStoredFolder() const
 {
     // A relative path (only a hand-edited settings file holds one) counts as
     // nothing stored rather than a folder below the working folder.
@@ -96,18 +96,18 @@ juce::File MainContentComponent::PluginLocationInstaller::getStoredFolder() cons
     return juce::File (location);
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getProductLocationKey()
+juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()
 {
     return "InstallLocation_" + owner->productName + "_" + getSettingsId();
 }
 
-juce::String MainContentComponent::PluginLocationInstaller::getGenericLocationKey()
+juce::String RowOwner::PluginLocationInstaller::getGenericLocationKey()
 {
     return "InstallLocation_" + getSettingsId();
 }
 
 //==============================================================================
-void MainContentComponent::PluginLocationInstaller::resized()
+void RowOwner::PluginLocationInstaller::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
@@ -118,7 +118,7 @@ void MainContentComponent::PluginLocationInstaller::resized()
     hideSettings->setBounds (locationChooser.getBounds());
 }
 
-void MainContentComponent::PluginLocationInstaller::paint (juce::Graphics& g)
+void RowOwner::PluginLocationInstaller::paint (juce::Graphics& g)
 {
     const auto disabled = ! isEnabled();
 
@@ -143,7 +143,7 @@ void MainContentComponent::PluginLocationInstaller::paint (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
-void MainContentComponent::PluginLocationInstaller::finish()
+void RowOwner::PluginLocationInstaller::finish()
 {
     statusText = "finished";
     repaint();

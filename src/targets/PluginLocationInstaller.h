@@ -1,17 +1,19 @@
 #pragma once
 
-#include "wizard/MainContentComponent.h"
+#include "engine/SpaceByDrive.h"
+#include "payload/PayloadArchive.h"
+#include "targets/RowOwner.h"
 
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the engine
     reads the toggle and the chosen folder. Message thread only.
 */
-class MainContentComponent::PluginLocationInstaller : public juce::Component
+class RowOwner::PluginLocationInstaller : public juce::Component
 {
 public:
     class HideSettingsComponent;
 
-    explicit PluginLocationInstaller (MainContentComponent* owner);
+    explicit PluginLocationInstaller (RowOwner* owner);
     ~PluginLocationInstaller() override;
 
     void paint (juce::Graphics&) override;
@@ -61,7 +63,7 @@ public:
 
     //==============================================================================
     juce::String location;
-    MainContentComponent* owner = nullptr;
+    RowOwner* owner = nullptr;
     std::unique_ptr<HideSettingsComponent> hideSettings;
     juce::FilenameComponent locationChooser { {}, {}, false, true, false, {}, {}, {} };
     juce::ToggleButton enableToggle;

@@ -1,7 +1,5 @@
 #include "targets/SearchFileThread.h"
 
-#include "wizard/ProgramFilesFolders.h"
-
 #if ! JUCE_WINDOWS
     #include <dirent.h>
     #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
-#include "app/QuitApplication.h"
 #include "engine/AskRetryIgnoreCancel.h"
+#include "engine/QuitApplication.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
@@ -186,5 +186,5 @@ void MainContentComponent::runTargets (bool install)
     else
         showInformation ("Installation failed!", "Nothing was installed.");
 
-    quitApplication (1);
+    quitApplication (ReturnCode::installationIncomplete);
 }

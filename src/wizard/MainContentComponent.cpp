@@ -1,7 +1,7 @@
 #include "wizard/MainContentComponent.h"
 
-#include "app/MyLookAndFeel.h"
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
+#include "payload/ArchiveLayout.h"
 #include "platform/Platform.h"
 #include "setuplog/SystemReport.h"
 #include "targets/LibraryInstaller.h"
@@ -10,8 +10,9 @@
 #include "targets/PlugLocationInstallerVST3_64.h"
 #include "targets/PlugLocationInstallerVST_32.h"
 #include "targets/PlugLocationInstallerVST_64.h"
+#include "targets/ProgramFilesFolders.h"
 #include "wizard/LicenseScreen.h"
-#include "wizard/ProgramFilesFolders.h"
+#include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
 
 SystemFacts SystemFacts::fromPlatform()
@@ -57,25 +58,25 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     payloadCrcs = payload::readRecordedCrcs (payloadData.getData(), payloadData.getDataSize());
     setupLogText << payload::listEntries (*payloadZip);
 
-    productName = readPayloadText ("metaData/productName.txt");
+    productName = readPayloadText (payload::layout::productName.path);
 
     if (productName.isEmpty())
-        showMissing ("missing productName", 2000);
+        showMissing (payload::layout::productName);
 
-    fullName = readPayloadText ("metaData/FullName.txt");
+    fullName = readPayloadText (payload::layout::fullNamePath);
 
     if (fullName.isEmpty())
         fullName = productName;
 
-    productNameAdd = readPayloadText ("metaData/productNameAdd.txt");
+    productNameAdd = readPayloadText (payload::layout::productNameAdd.path);
 
     if (productNameAdd.isEmpty())
-        showMissing ("missing productNameAdd", 2001);
+        showMissing (payload::layout::productNameAdd);
 
-    version = readPayloadText ("metaData/version.txt");
+    version = readPayloadText (payload::layout::version.path);
 
     if (version.isEmpty())
-        showMissing ("missing version", 2002);
+        showMissing (payload::layout::version);
 
     setupLogText << "username:'" << logonName << "'\n"
                  << "Version: " << version << "\n"
@@ -83,15 +84,15 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
                  << "FullName: " << fullName << "\n"
                  << "ProductNameAdd: " << productNameAdd << "\n";
 
-    if (payloadContains ("ContentLibrary"))
+    if (payload::layout::contentLibrary.isOffered (*payloadZip))
         targets.add (new LibraryInstaller (this));
 
-    if (payloadContains ("VST 32bit"))
+    if (payload::layout::vst32.isOffered (*payloadZip))
         targets.add (new PlugLocationInstallerVST_32 (this));
 
     targets.add (new PlugLocationInstallerVST_64 (this));
 
-    if (payloadContains ("VST3 32bit"))
+    if (payload::layout::vst3_32.isOffered (*payloadZip))
         targets.add (new PlugLocationInstallerVST3_32 (this));
 
     targets.add (new PlugLocationInstallerVST3_64 (this));
@@ -105,15 +106,15 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
             target->setEnabled (false);
     }
 
-    licenseText = readPayloadText ("metaData/license.txt");
+    licenseText = readPayloadText (payload::layout::license.path);
 
     if (licenseText.isEmpty())
-        showMissing ("missing licenseTxt", 2003);
+        showMissing (payload::layout::license);
 
     licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
     addAndMakeVisible (*licenseScreen);
 
-    auto logoStream = openPayloadEntry ("metaData/logo.svg");
+    auto logoStream = openPayloadEntry (payload::layout::logo.path);
     const auto hadLogo = logoStream != nullptr;
 
     if (hadLogo)
@@ -142,7 +143,7 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     }
 
     if (! hadLogo)
-        showMissing ("missing logo", 2004);
+        showMissing (payload::layout::logo);
 
     addChildComponent (*progress);
     setSize (800, 600);
@@ -153,14 +154,18 @@ MainContentComponent::~MainContentComponent()
     // The members then go in reverse order of declaration; the animator goes
     // first, so nothing may still be fading.
     animator.cancelAllAnimations (false);
+
+    // The reader reads payloadData, which as a member of this class goes
+    // before the RowOwner's members.
+    payloadZip.reset();
 }
 
-void MainContentComponent::showMissing (const juce::String& message, int returnCode)
+void MainContentComponent::showMissing (const payload::layout::MetadataEntry& entry)
 {
     // After a quit request this box closes by itself: its modal loop sees the
     // quit message at once.
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Something went wrong", message, "OK");
-    quitApplication (returnCode);
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Something went wrong", entry.missingMessage, "OK");
+    quitApplication (entry.missingCode);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)
@@ -196,8 +201,11 @@ void MainContentComponent::resized()
     progress->setCentrePosition (w / 2, h / 2);
 }
 
-void MainContentComponent::handleCommandMessage (int)
+void MainContentComponent::handleCommandMessage (int commandId)
 {
+    jassert (commandId == startSearchCommandId);
+    juce::ignoreUnused (commandId);
+
     const auto n = targets.size();
 
     for (int i = 0; i < n; ++i)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "engine/SpaceByDrive.h"
+#include "payload/ArchiveLayout.h"
 #include "payload/PayloadArchive.h"
-#include "settings/KestruneProperties.h"
 #include "setuplog/SetupLogWindow.h"
+#include "targets/RowOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,18 +30,12 @@ struct SystemFacts
     re-entered while it runs.
 */
 class MainContentComponent : public juce::Component,
+                             public RowOwner,
                              public juce::Button::Listener
 {
 public:
     class LicenseScreen;
     class ProgressComponent;
-    class PluginLocationInstaller;
-    class PlugLocationInstallerVST_32;
-    class PlugLocationInstallerVST_64;
-    class PlugLocationInstallerVST3_32;
-    class PlugLocationInstallerVST3_64;
-    class PlugLocationInstallerAAX_64;
-    class LibraryInstaller;
 
     /** `parts` is the stored product archive and `facts` the system's
         answers; tests hand in their own. */
@@ -53,7 +48,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The start-up search, posted by the licence screen's "I Agree". */
+    /** The one command this component handles: the start-up search, posted
+        by the licence screen's "I Agree" so that it runs from the message loop. */
+    static constexpr int startSearchCommandId = 1;
+
     void handleCommandMessage (int commandId) override;
 
     /** Ctrl+Alt click: opens the setup log. */
@@ -64,22 +62,16 @@ public:
 
     //==============================================================================
     // The product archive
-    std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name);
+    std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) override;
     juce::String readPayloadText (const juce::String& name);
-    bool payloadContains (const juce::String& prefix) const;
-    juce::int64 getPayloadSize (const juce::String& prefix);
+    bool payloadContains (const juce::String& prefix) const override;
+    juce::int64 getPayloadSize (const juce::String& prefix) override;
 
-    /** The entry, decompressed and checked whole (size and CRC-32). */
-    juce::Result readPayloadEntry (int index, juce::MemoryBlock& block);
-
-    /** Writes every entry below `prefix` into `destination`, keeping its
-        folders; stops at the first failure. `filesWritten`, when given,
-        counts the files and links written. */
-    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr);
+    juce::Result readPayloadEntry (int index, juce::MemoryBlock& block) override;
+    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr) override;
 
     //==============================================================================
-    /** One line into the log view and, when it changed, under the percentage. */
-    void showStatus (const juce::String& text);
+    void showStatus (const juce::String& text) override;
 
     /** Asks every applicable, ticked row for its share of the plan. */
     void collectInstallPlan (SpaceByDrive& spaceByDrive,
@@ -91,14 +83,12 @@ public:
     bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
 
     //==============================================================================
-    juce::String programFilesFolder;
-    juce::String programFiles64Folder;
-    juce::String productName;
+    // programFilesFolder, programFiles64Folder, productName, payloadZip,
+    // settings and animator are the RowOwner's.
     juce::String fullName;
     std::unique_ptr<ProgressComponent> progress;
     juce::String setupLogText;
     juce::MemoryOutputStream payloadData { 0 };
-    std::unique_ptr<juce::ZipFile> payloadZip;
     std::vector<juce::uint32> payloadCrcs;
     juce::String commandLine;
     juce::String logonName;
@@ -113,9 +103,7 @@ public:
     std::unique_ptr<juce::Drawable> logo;
     std::unique_ptr<LicenseScreen> licenseScreen;
     juce::OwnedArray<PluginLocationInstaller> targets;
-    KestruneProperties settings;
     MyLookAndFeel* lookAndFeel = nullptr;
-    juce::ComponentAnimator animator;
 
 private:
     void runInstall();
@@ -126,7 +114,7 @@ private:
         moving the progress box before each; stops when a step returns false
         and then returns false. */
     bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
-    void showMissing (const juce::String& message, int returnCode);
+    void showMissing (const payload::layout::MetadataEntry& entry);
 
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;

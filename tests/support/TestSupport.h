@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MyLookAndFeel.h"
 #include "wizard/MainContentComponent.h"
+#include "wizard/MyLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

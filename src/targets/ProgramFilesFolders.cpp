@@ -1,4 +1,4 @@
-#include "wizard/ProgramFilesFolders.h"
+#include "targets/ProgramFilesFolders.h"
 
 juce::String getProgramFiles64Folder (const juce::String& programFilesFolder)
 {

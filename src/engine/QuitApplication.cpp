@@ -1,11 +1,11 @@
-#include "app/QuitApplication.h"
+#include "engine/QuitApplication.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-void quitApplication (int returnCode)
+void quitApplication (ReturnCode returnCode)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->setApplicationReturnValue (returnCode);
+        app->setApplicationReturnValue (static_cast<int> (returnCode));
 
     juce::JUCEApplicationBase::quit();
 }

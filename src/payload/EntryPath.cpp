@@ -1,4 +1,4 @@
-#include "engine/EntryPath.h"
+#include "payload/EntryPath.h"
 
 bool isSafeEntryPath (const juce::String& relativePath)
 {

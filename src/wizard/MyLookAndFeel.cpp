@@ -1,4 +1,4 @@
-#include "app/MyLookAndFeel.h"
+#include "wizard/MyLookAndFeel.h"
 
 extern "C"
 {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "payload/ReturnCode.h"
+
+#include <juce_core/juce_core.h>
+
+/** Where the product archive keeps each part of the product and what the
+    installer makes of it. The installer reads the archive by these entries
+    and the vendor's check judges it by the same ones, so that an archive the
+    check passes is one the installer takes.
+*/
+namespace payload::layout
+{
+/** A text or picture the installer needs before it shows anything. */
+struct MetadataEntry
+{
+    const char* path;
+    const char* missingMessage; // the installer's box before it stops
+    ReturnCode missingCode;
+};
+
+constexpr MetadataEntry productName { "metaData/productName.txt", "missing productName", ReturnCode::missingProductName };
+constexpr MetadataEntry productNameAdd { "metaData/productNameAdd.txt", "missing productNameAdd", ReturnCode::missingProductNameAdd };
+constexpr MetadataEntry version { "metaData/version.txt", "missing version", ReturnCode::missingVersion };
+constexpr MetadataEntry license { "metaData/license.txt", "missing licenseTxt", ReturnCode::missingLicense };
+constexpr MetadataEntry logo { "metaData/logo.svg", "missing logo", ReturnCode::missingLogo };
+
+/** The required entries, in the order the installer reads them. */
+constexpr MetadataEntry requiredMetadata[] = { productName, productNameAdd, version, license, logo };
+
+/** Optional: the name the text logo shows; the product name when missing. */
+constexpr const char* fullNamePath = "metaData/FullName.txt";
+
+/** One kind of install row: where its files lie and when it is offered.
+    "{product}" in the patterns stands for the product name. */
+struct Row
+{
+    const char* name; // how the check's messages call the row
+    const char* offeredWhen; // entries starting with this make the installer offer the row; nullptr: always
+    const char* archivePathPattern; // a bundle's ends with '/'
+    const char* fileNamePattern; // the file or bundle written into the chosen folder
+    bool isBundle;
+
+    juce::String getArchivePath (const juce::String& product) const;
+    juce::String getFileName (const juce::String& product) const;
+    bool isOffered (const juce::ZipFile& zip) const;
+
+    /** Why the installer needs this row's files, for the check's messages. */
+    juce::String whyNeeded() const;
+};
+
+constexpr Row contentLibrary { "content library", "ContentLibrary", "ContentLibrary/", "Library.{product}", true };
+constexpr Row vst32 { "VST 32bit", "VST 32bit", "VST 32bit/{product}.dll", "{product}.dll", false };
+constexpr Row vst64 { "VST 64bit", nullptr, "VST 64bit/{product}.dll", "{product}.dll", false };
+constexpr Row vst3_32 { "VST3 32bit", "VST3 32bit", "VST3 32bit/{product}.vst3", "{product}.vst3", false };
+constexpr Row vst3_64 { "VST3 64bit", nullptr, "VST3 64bit/{product}.vst3", "{product}.vst3", false };
+constexpr Row aax64 { "AAX", nullptr, "AAX/{product}.aaxplugin/", "{product}.aaxplugin", true };
+} // namespace payload::layout

@@ -1,0 +1,15 @@
+#pragma once
+
+/** What the installer's process returns when it stops early or ends without
+    doing all it was asked; a normal run returns 0. Vendors' scripts test
+    these numbers, so they never change. */
+enum class ReturnCode
+{
+    installationIncomplete = 1, // ran to its end without writing every ticked row
+    missingProductName = 2000,
+    missingProductNameAdd = 2001,
+    missingVersion = 2002,
+    missingLicense = 2003,
+    missingLogo = 2004,
+    missingTargetFiles = 3000 // the archive lacks the files of a row it offers
+};

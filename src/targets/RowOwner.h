@@ -1,0 +1,50 @@
+#pragma once
+
+#include "settings/KestruneProperties.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What the install rows and the engine need of the component that owns
+    them: the product's name, the program-files folders, the product archive,
+    the settings, the animator and the status line. The main component is
+    one; the rows are declared here so that they know nothing above it.
+    Message thread only.
+*/
+class RowOwner
+{
+public:
+    class PluginLocationInstaller;
+    class PlugLocationInstallerVST_32;
+    class PlugLocationInstallerVST_64;
+    class PlugLocationInstallerVST3_32;
+    class PlugLocationInstallerVST3_64;
+    class PlugLocationInstallerAAX_64;
+    class LibraryInstaller;
+
+    virtual ~RowOwner() = default;
+
+    //==============================================================================
+    // The product archive
+    virtual std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) = 0;
+    virtual bool payloadContains (const juce::String& prefix) const = 0;
+    virtual juce::int64 getPayloadSize (const juce::String& prefix) = 0;
+
+    /** The entry, decompressed and checked whole (size and CRC-32). */
+    virtual juce::Result readPayloadEntry (int index, juce::MemoryBlock& block) = 0;
+
+    /** Writes every entry below `prefix` into `destination`, keeping its
+        folders; stops at the first failure. `filesWritten`, when given,
+        counts the files and links written. */
+    virtual juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr) = 0;
+
+    /** One line into the log view and, when it changed, under the percentage. */
+    virtual void showStatus (const juce::String& text) = 0;
+
+    //==============================================================================
+    juce::String programFilesFolder;
+    juce::String programFiles64Folder;
+    juce::String productName;
+    std::unique_ptr<juce::ZipFile> payloadZip;
+    KestruneProperties settings;
+    juce::ComponentAnimator animator;
+};
