@@ -6,8 +6,9 @@
     #ifndef WIN32_LEAN_AND_MEAN
         #define WIN32_LEAN_AND_MEAN
     #endif
-    #include <delayimp.h>
     #include <windows.h>
+    // delayimp.h needs windows.h first.
+    #include <delayimp.h>
 
 namespace
 {
