@@ -210,7 +210,9 @@ jobs=${KESTRUNE_JOBS:-$(nproc)}
 run_logged make-include make -j "$jobs" -C include
 run_logged make make -j "$jobs"
 rm -rf "$PREFIX"
-run_logged install make install
+# The programs and libraries only: the development files (headers, import
+# libraries for Winelib) would be compiled for the install and are never used.
+run_logged install make install-lib
 touch "$PREFIX/.kestrune-built"
 # The work folder (several GB of objects) is not needed any more.
 cd "$CACHE" && rm -rf "$SRC"
