@@ -213,6 +213,9 @@ rm -rf "$PREFIX"
 # The programs and libraries only: the development files (headers, import
 # libraries for Winelib) would be compiled for the install and are never used.
 run_logged install make install-lib
+# Debian's install-paths patch puts the data (nls, fonts, wine.inf) into
+# share/, where the loader looks; the server looks in share/wine/.
+ln -sfn . "$PREFIX/share/wine"
 touch "$PREFIX/.kestrune-built"
 # The work folder (several GB of objects) is not needed any more.
 cd "$CACHE" && rm -rf "$SRC"
