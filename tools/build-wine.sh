@@ -216,6 +216,10 @@ run_logged install make install-lib
 # Debian's install-paths patch puts the data (nls, fonts, wine.inf) into
 # share/, where the loader looks; the server looks in share/wine/.
 ln -sfn . "$PREFIX/share/wine"
+# Built against Debian's MinGW zlib (ZLIB_PE_LIBS=z), as Debian builds it:
+# user32 and others load its zlib1.dll, which Debian's package ships beside them.
+cp /usr/x86_64-w64-mingw32/lib/zlib1.dll "$PREFIX/lib/x86_64-windows/"
+cp /usr/i686-w64-mingw32/lib/zlib1.dll "$PREFIX/lib/i386-windows/"
 touch "$PREFIX/.kestrune-built"
 # The work folder (several GB of objects) is not needed any more.
 cd "$CACHE" && rm -rf "$SRC"
