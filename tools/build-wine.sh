@@ -221,7 +221,8 @@ ln -sfn . "$PREFIX/share/wine"
 cp /usr/x86_64-w64-mingw32/lib/zlib1.dll "$PREFIX/lib/x86_64-windows/"
 cp /usr/i686-w64-mingw32/lib/zlib1.dll "$PREFIX/lib/i386-windows/"
 # Wine loads DLLs from its own folders only when they carry its builtin mark.
-"$PREFIX/bin/winebuild" --builtin "$PREFIX/lib/x86_64-windows/zlib1.dll" "$PREFIX/lib/i386-windows/zlib1.dll"
+"$PREFIX/bin/winebuild" --builtin "$PREFIX/lib/x86_64-windows/zlib1.dll"
+"$PREFIX/bin/winebuild" --builtin "$PREFIX/lib/i386-windows/zlib1.dll"
 touch "$PREFIX/.kestrune-built"
 # The work folder (several GB of objects) is not needed any more.
 cd "$CACHE" && rm -rf "$SRC"
