@@ -99,9 +99,10 @@ elif ((KERNEL_RUNS_32BIT)); then
   apt_install "${TEST_PACKAGES[@]}" "${DEBIAN_WINE_PACKAGES[@]}"
 else
   apt_install "${TEST_PACKAGES[@]}"
-  # Here only Wine's WoW64 mode runs the 32-bit program: built once into a
-  # cache outside the checkout.
-  tools/build-wine.sh >/dev/null
+  # Here only Wine's WoW64 mode could run the 32-bit program. The Wine 10
+  # build (tools/build-wine.sh) does not run 32-bit programs yet, so it is
+  # built only when asked for with KESTRUNE_WINE_WOW64=1.
+  if [[ ${KESTRUNE_WINE_WOW64:-0} == 1 ]]; then tools/build-wine.sh >/dev/null; fi
 fi
 
 # ---- static libpng and libjpeg-turbo for MinGW -----------------------------

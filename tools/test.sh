@@ -7,9 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 
-# With the Windows part: where this kernel runs no 32-bit programs, that
-# builds the Wine that runs the shipped 32-bit exe, once per machine (about
-# half an hour on two cores; cached outside the checkout).
 tools/setup.sh --windows
 
 echo "== formatting and shell scripts"

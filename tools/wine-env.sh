@@ -54,6 +54,10 @@ else
     echo "wine-env: this kernel runs no 32-bit Linux programs; Wine's WoW64 mode has no 32-bit prefix" >&2
     exit 77
   fi
+  if [[ ${KESTRUNE_WINE_WOW64:-0} != 1 ]]; then
+    echo "wine-env: this kernel runs no 32-bit Linux programs, so Debian's Wine cannot run the 32-bit program (KESTRUNE_WINE_WOW64=1 tries tools/build-wine.sh's WoW64 Wine, which does not run it yet)" >&2
+    exit 77
+  fi
   wine_name=wow64
   wine_bin=$("$here/build-wine.sh" --path)/bin
   boot_loader=$wine_bin/wine

@@ -60,8 +60,10 @@ use_prefix() {
 }
 HAVE_WIN32=0
 tools/runs-32bit.sh && [[ -z "${KESTRUNE_WINE_DIR:-}" ]] && HAVE_WIN32=1
+tools/wine-env.sh win64 true 2>"$WORK/wine-env.err"
+WINE_STATUS=$?
 # shellcheck disable=SC2016 # expanded by the inner shell
-echo "wine: $(tools/wine-env.sh win64 sh -c '"$WINE" --version; echo " from $WINE"' | tr -d '\n')"
+((WINE_STATUS == 0)) && echo "wine: $(tools/wine-env.sh win64 sh -c '"$WINE" --version; echo " from $WINE"' | tr -d '\n')"
 
 # ---- the executable itself ------------------------------------------------
 
@@ -93,6 +95,15 @@ else
   else
     fail "manifest asks for elevation and common controls 6" "no such manifest in $EXE"
   fi
+fi
+
+# No Wine here runs the 32-bit program (a kernel without 32-bit programs,
+# and no working WoW64 Wine yet): the checks above are all that can run.
+if ((WINE_STATUS == 77)); then
+  echo "SKIP: every check that runs the program under Wine -- $(tail -n 1 "$WORK/wine-env.err")"
+  echo "wine: $passed passed, $failed failed, every run under Wine skipped"
+  ((failed == 0))
+  exit
 fi
 
 # ---- planted DLLs ----------------------------------------------------------
