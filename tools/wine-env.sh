@@ -49,6 +49,8 @@ elif "$here/runs-32bit.sh"; then
   wine_bin=/usr/lib/wine
   boot_loader=$wine_bin/wine64
   [[ $kind == win32 ]] && boot_loader=$wine_bin/wine
+  # Debian names its servers wineserver64/32 and puts the chooser on PATH.
+  wine_server=$(command -v wineserver || echo "$wine_bin/wineserver64")
 else
   if [[ $kind == win32 ]]; then
     echo "wine-env: this kernel runs no 32-bit Linux programs; Wine's WoW64 mode has no 32-bit prefix" >&2
@@ -69,7 +71,7 @@ fi
 # Debian's Wine starts 32-bit programs with its 32-bit loader, also in a
 # 64-bit prefix; the WoW64 build's single loader starts both kinds.
 export WINE=$wine_bin/wine
-export WINESERVER=$wine_bin/wineserver
+export WINESERVER=${wine_server:-$wine_bin/wineserver}
 export PATH=$wine_bin:$PATH
 
 root=${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}
