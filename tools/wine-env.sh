@@ -15,10 +15,10 @@
 #
 # Which Wine: where the kernel runs 32-bit Linux programs, Debian's Wine 8,
 # which runs 32-bit Windows programs in a 32-bit Linux process. Where it does
-# not (ia32_emulation=off), Wine 10 in its WoW64 mode, which runs them inside
-# a 64-bit Linux process, built by tools/build-wine.sh into a cache outside
-# the checkout (tools/setup.sh --windows does that). KESTRUNE_WINE_DIR picks
-# a Wine installed elsewhere (its bin/wine is used).
+# not (ia32_emulation=off), only with KESTRUNE_WINE_WOW64=1: Wine 10 in its
+# WoW64 mode, built by tools/build-wine.sh into a cache outside the checkout,
+# which does not start 32-bit programs yet; otherwise exit status 77.
+# KESTRUNE_WINE_DIR picks a Wine installed elsewhere (its bin/wine is used).
 #
 # Prefixes live in ${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}/<wine>-<kind>.
 # What Wine does not do, so tests must not expect it: elevation (the
