@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Exit status 0 when this kernel runs 32-bit x86 Linux programs, 1 when it
-# does not (ia32_emulation=off or no IA-32 support): the one test that
-# decides which Wine runs the 32-bit Kestrune.exe (tools/wine-env.sh).
+# Exit status 0 when 32-bit x86 Linux programs run here (natively or through
+# QEMU's binfmt_misc registration), 1 when they do not: Debian's Wine needs
+# them to run the 32-bit Kestrune.exe (tools/qemu-i386.sh, tools/wine-env.sh).
 set -uo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-ia32.XXXXXX")
 trap 'rm -rf "$dir"' EXIT

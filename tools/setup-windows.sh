@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the Windows cross-build and its Wine tests need on Debian 12, pinned:
 # MinGW-w64 (posix threads), a Wine that runs the 32-bit program (Debian's
-# Wine 8 with its 32-bit half where the kernel runs 32-bit Linux programs,
-# else Wine 10 in WoW64 mode, built by tools/build-wine.sh), static zlib,
+# Wine 8 with its 32-bit half; where the kernel runs no 32-bit Linux
+# programs, tools/qemu-i386.sh has QEMU's user mode run them), static zlib,
 # NSIS (the benchmarks' peer), and static MinGW builds of libpng and
 # libjpeg-turbo made from Debian's own source packages into .deps/mingw-i686.
 # Called by tools/setup.sh --windows; safe to run again: it only installs or
@@ -36,8 +36,7 @@ TEST_PACKAGES=(
   # builds Windows installers on Linux, with x86 and amd64 stubs.
   nsis=3.08-3+deb12u1 nsis-common=3.08-3+deb12u1
 )
-# Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process:
-# only where the kernel runs those (tools/wine-env.sh decides the same way).
+# Debian's Wine 8 runs 32-bit Windows programs in a 32-bit Linux process.
 DEBIAN_WINE_PACKAGES=(
   "wine=$WINE_VERSION" "wine64=$WINE_VERSION" "wine32:i386=$WINE_VERSION" "libwine:i386=$WINE_VERSION"
   # Without these the 32-bit exe crashes in Wine as soon as it creates a window.
@@ -65,9 +64,9 @@ SETUP_NAME=setup-windows
 # shellcheck source=tools/apt-pinned.sh
 source "$ROOT/tools/apt-pinned.sh"
 
-KERNEL_RUNS_32BIT=0
-if ((VENDOR == 0)) && tools/runs-32bit.sh; then KERNEL_RUNS_32BIT=1; fi
-if ((KERNEL_RUNS_32BIT)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
+# Where the kernel runs no 32-bit Linux programs, QEMU's user mode runs them.
+((VENDOR)) || tools/qemu-i386.sh
+if ((VENDOR == 0)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   apt_updated=0
 fi
@@ -93,17 +92,8 @@ EOF
 fi
 
 apt_install "${BUILD_PACKAGES[@]}"
-if ((VENDOR)); then
-  : # a vendor's build runs nothing under Wine
-elif ((KERNEL_RUNS_32BIT)); then
-  apt_install "${TEST_PACKAGES[@]}" "${DEBIAN_WINE_PACKAGES[@]}"
-else
-  apt_install "${TEST_PACKAGES[@]}"
-  # Here only Wine's WoW64 mode could run the 32-bit program. The Wine 10
-  # build (tools/build-wine.sh) does not run 32-bit programs yet, so it is
-  # built only when asked for with KESTRUNE_WINE_WOW64=1.
-  if [[ ${KESTRUNE_WINE_WOW64:-0} == 1 ]]; then tools/build-wine.sh >/dev/null; fi
-fi
+# A vendor's build runs nothing under Wine.
+((VENDOR)) || apt_install "${TEST_PACKAGES[@]}" "${DEBIAN_WINE_PACKAGES[@]}"
 
 # ---- static libpng and libjpeg-turbo for MinGW -----------------------------
 

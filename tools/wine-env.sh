@@ -11,13 +11,12 @@
 #   win64  a 64-bit prefix: the 32-bit installer runs in WoW64, as it does on
 #          most users' machines; program files are in C:\Program Files (x86)
 #   win32  a 32-bit prefix; program files in C:\Program Files. Only with
-#          Debian's Wine: exit status 77 where that cannot run (see below).
+#          Debian's Wine: exit status 77 with KESTRUNE_WINE_DIR.
 #
-# Which Wine: where the kernel runs 32-bit Linux programs, Debian's Wine 8,
-# which runs 32-bit Windows programs in a 32-bit Linux process. Where it does
-# not (ia32_emulation=off), only with KESTRUNE_WINE_WOW64=1: Wine 10 in its
-# WoW64 mode, built by tools/build-wine.sh into a cache outside the checkout,
-# which does not start 32-bit programs yet; otherwise exit status 77.
+# Which Wine: Debian's Wine 8, which runs 32-bit Windows programs in a 32-bit
+# Linux process. Where the kernel runs no 32-bit Linux programs itself,
+# tools/setup.sh --windows has them run through QEMU's user mode
+# (tools/setup-windows.sh), which is slower but runs the same Wine.
 # KESTRUNE_WINE_DIR picks a Wine installed elsewhere (its bin/wine is used).
 #
 # Prefixes live in ${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}/<wine>-<kind>.
@@ -52,24 +51,15 @@ elif "$here/runs-32bit.sh"; then
   # Debian names its servers wineserver64/32 and puts the chooser on PATH.
   wine_server=$(command -v wineserver || echo "$wine_bin/wineserver64")
 else
-  if [[ $kind == win32 ]]; then
-    echo "wine-env: this kernel runs no 32-bit Linux programs; Wine's WoW64 mode has no 32-bit prefix" >&2
-    exit 77
-  fi
-  if [[ ${KESTRUNE_WINE_WOW64:-0} != 1 ]]; then
-    echo "wine-env: this kernel runs no 32-bit Linux programs, so Debian's Wine cannot run the 32-bit program (KESTRUNE_WINE_WOW64=1 tries tools/build-wine.sh's WoW64 Wine, which does not run it yet)" >&2
-    exit 77
-  fi
-  wine_name=wow64
-  wine_bin=$("$here/build-wine.sh" --path)/bin
-  boot_loader=$wine_bin/wine
+  echo "wine-env: this machine runs no 32-bit Linux programs: run tools/setup.sh --windows first (it has QEMU run them)" >&2
+  exit 1
 fi
 if [[ ! -x "$boot_loader" ]]; then
   echo "wine-env: $boot_loader not found: run tools/setup.sh --windows first" >&2
   exit 1
 fi
 # Debian's Wine starts 32-bit programs with its 32-bit loader, also in a
-# 64-bit prefix; the WoW64 build's single loader starts both kinds.
+# 64-bit prefix.
 export WINE=$wine_bin/wine
 export WINESERVER=${wine_server:-$wine_bin/wineserver}
 export PATH=$wine_bin:$PATH

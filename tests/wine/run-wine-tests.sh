@@ -5,17 +5,15 @@
 #   - restrictDllSearchPath() keeps a DLL planted beside the program from
 #     loading (and, as a control, that the same DLL loads without it)
 #   - the shipped 32-bit Kestrune.exe, signed as vendors ship it, starts,
-#     shows its window (the README's licence screenshot) and keeps a
-#     version.dll and winmm.dll planted beside it from loading
+#     shows its window (the README's licence screenshot) and keeps the DLLs
+#     it delay-loads, planted beside it, from loading
 #   - the whole program through its i686 autopilot twin, signed too, in a
 #     64-bit prefix (WoW64): start-up facts, metadata failures with their
 #     full return codes, earlier installations found below C:\Program
 #     Files\Common Files, install, second start and uninstall, a plug-in file
 #     held open by a host, and screenshots of the rows and the boxes
-#   - where Debian's Wine runs (the kernel runs 32-bit Linux programs): the
-#     same exe in a 32-bit prefix, with the 64-bit rows disabled. Wine's
-#     WoW64 mode, used where it does not, has no 32-bit prefix; the Linux
-#     tests cover what the program reads of a 32-bit system there.
+#   - the same exe in a 32-bit prefix, with the 64-bit rows disabled (not
+#     with a Wine of KESTRUNE_WINE_DIR, which has no 32-bit prefix)
 #
 #   tests/wine/run-wine-tests.sh [build-dir]   (default: build-win)
 #
@@ -58,8 +56,8 @@ use_prefix() {
   eval "$vars"
   PREFIXES_USED+=("$WINEPREFIX")
 }
-HAVE_WIN32=0
-tools/runs-32bit.sh && [[ -z "${KESTRUNE_WINE_DIR:-}" ]] && HAVE_WIN32=1
+HAVE_WIN32=1
+[[ -n "${KESTRUNE_WINE_DIR:-}" ]] && HAVE_WIN32=0
 tools/wine-env.sh win64 true 2>"$WORK/wine-env.err"
 WINE_STATUS=$?
 # shellcheck disable=SC2016 # expanded by the inner shell
@@ -97,13 +95,12 @@ else
   fi
 fi
 
-# No Wine here runs the 32-bit program (a kernel without 32-bit programs,
-# and no working WoW64 Wine yet): the checks above are all that can run.
-if ((WINE_STATUS == 77)); then
-  echo "SKIP: every check that runs the program under Wine -- $(tail -n 1 "$WORK/wine-env.err")"
-  echo "wine: $passed passed, $failed failed, every run under Wine skipped"
-  ((failed == 0))
-  exit
+# The runs below are the shipped program's: without a Wine that starts it
+# they fail, on every kind of machine.
+if ((WINE_STATUS != 0)); then
+  fail "a Wine that runs the 32-bit program" "$(tail -n 1 "$WORK/wine-env.err")"
+  echo "wine: $passed passed, $failed failed"
+  exit 1
 fi
 
 # ---- planted DLLs ----------------------------------------------------------
@@ -153,23 +150,29 @@ fi
 
 # ---- Kestrune.exe starts and shows its window ------------------------------
 
+# The DLLs Kestrune.exe delay-loads (cmake/windows.cmake), planted beside it.
+# Not version.dll: Wine's own 32-bit user32.dll imports it (Windows' does
+# not), so a planted copy loads before any program's code runs; the probe
+# above covers it.
+PLANTED_BESIDE_EXE=(winmm.dll wininet.dll dxgi.dll wsock32.dll)
+
 # A screen of its own, the size of the README's screenshots.
 start_display() { [[ ${#xvfb_pids[@]} -gt 0 ]] || start_xvfb 97 1024x768; }
 
 # shows_window <label> <prefix> <exe>: starts the installer from a folder
-# where version.dll and winmm.dll were planted beside it, waits up to 60 s
-# for its window, takes a screenshot, closes it again, and checks that
-# neither planted DLL was loaded.
+# with PLANTED_BESIDE_EXE beside it, waits up to 60 s for its window, takes
+# a screenshot, closes it again, and checks that no planted DLL was loaded.
 shows_window() {
-  local label=$1 prefix=$2 exe=$3 id="" pid shot dir dll loaded=""
+  local label=$1 prefix=$2 exe=$3 id="" pid shot dir dll loaded="" overrides
   use_prefix "$prefix"
   dir=$WORK/$label-$prefix
   mkdir -p "$dir"
   cp "$exe" "$dir/"
-  for dll in version.dll winmm.dll; do cp "$BUILD/tests/wine/kestrune_planted_dll.dll" "$dir/$dll"; done
+  for dll in "${PLANTED_BESIDE_EXE[@]}"; do cp "$BUILD/tests/wine/kestrune_planted_dll.dll" "$dir/$dll"; done
   # Native before builtin, as on Windows, where there are no builtins.
+  overrides=$(printf '%s,' "${PLANTED_BESIDE_EXE[@]%.dll}")
   # Disowned: wineserver -k ends it with SIGKILL, which bash would report.
-  WINEDLLOVERRIDES="version,winmm=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
+  WINEDLLOVERRIDES="${overrides%,}=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
   pid=$!
   disown "$pid"
   for _ in $(seq 120); do
@@ -197,11 +200,11 @@ shows_window() {
   fi
   "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  for dll in version.dll winmm.dll; do [[ -f "$dir/$dll.loaded" ]] && loaded+=" $dll"; done
+  for dll in "${PLANTED_BESIDE_EXE[@]}"; do [[ -f "$dir/$dll.loaded" ]] && loaded+=" $dll"; done
   if [[ -n "$loaded" ]]; then
     fail "$label keeps DLLs planted beside it from loading ($prefix prefix)" "loaded:$loaded"
   else
-    pass "$label keeps version.dll and winmm.dll planted beside it from loading ($prefix prefix)"
+    pass "$label keeps ${PLANTED_BESIDE_EXE[*]} planted beside it from loading ($prefix prefix)"
   fi
 }
 
@@ -363,15 +366,16 @@ flow_cases() {
 
   # e. The installed VST3 64bit file held open by a host without delete
   # sharing: the box names it, and "Retry" after the holder let go succeeds.
-  # The box comes about 3 s after the holder took the file; it holds on
-  # longer so that a slow machine still meets it, and later boxes of a
-  # "Retry" that came too early are answered again.
+  # The box comes about 3 s after the holder took the file natively and
+  # several times later where QEMU runs the 32-bit programs; it holds on for
+  # 25 s so that a slow machine still meets it, and later boxes of a "Retry"
+  # that came too early are answered again (for 32 s in all).
   local held="$PF64/Common Files/VST3/Orvane/Lumetra.vst3" holder
   : >"$WORK/hold.out"
-  "$WINE" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 7000 >"$WORK/hold.out" 2>&1 &
+  "$WINE" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 25000 >"$WORK/hold.out" 2>&1 &
   holder=$!
   for _ in $(seq 100); do grep -q '^HOLDING' "$WORK/hold.out" && break; sleep 0.05; done
-  autopilot held "$install;box:An error has occurred=Retry@4000$(printf ';box:An error has occurred=Retry@2000%.0s' 1 2 3 4 5)" complete
+  autopilot held "$install;box:An error has occurred=Retry@4000$(printf ';box:An error has occurred=Retry@2000%.0s' {1..14})" complete
   wait "$holder" 2>/dev/null
   if grep -qF 'BOX An error has occurred|Please close all running applications. Could not remove/replace the file:\nC:\Program Files\Common Files\VST3\Orvane\Lumetra.vst3' "$WORK/held.out" &&
     saw held "BOX Installation has finished!|" && [[ $(rc_of held) == 0 && -f "$held" ]]; then
@@ -447,7 +451,7 @@ else
 
   # Under 32-bit Windows the 64-bit rows are shown but cannot be chosen.
   if ((!HAVE_WIN32)); then
-    echo "note: no 32-bit prefix here (Wine's WoW64 mode has none); the rows under 32-bit Windows are covered by the Linux tests (MainComponentTests)"
+    echo "note: no 32-bit prefix with KESTRUNE_WINE_DIR; the rows under 32-bit Windows are covered by the Linux tests (MainComponentTests)"
   elif ! use_prefix win32; then
     fail "64-bit rows disabled (i686, 32-bit prefix)" "could not make the win32 prefix"
   else
