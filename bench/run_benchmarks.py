@@ -215,6 +215,15 @@ def bench_wine(build, win, archive, runs):
         check(r, "make_nsis_installer.py")
         print(r.stdout.rstrip())
         print(f"Kestrune (i686 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
+        # Both 32-bit programs run under the same Wine, emulated alike where
+        # QEMU runs the 32-bit Linux processes (tools/qemu-i386.sh).
+        emulation = "natively"
+        if os.path.exists("/proc/sys/fs/binfmt_misc/qemu-i386"):
+            with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+                if f.readline().strip() == "enabled":
+                    emulation = "through QEMU's user mode"
+        print(f"32-bit Linux processes (Wine's) run {emulation}")
+        notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
 
         # A prefix of its own, so that other runs of the Wine tests are not disturbed.
         os.environ.setdefault("KESTRUNE_WINE_ROOT", os.path.expanduser("~/.cache/kestrune-wine-bench"))
