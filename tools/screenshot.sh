@@ -11,6 +11,15 @@ source "$(dirname "$0")/display.sh"
 start_xvfb 90 1024x768
 "$@" >/dev/null 2>&1 &
 app=$!
+# A program under Wine, and more so under emulation, takes a while to show
+# its window: wait up to two minutes for one, then let it paint.
+if command -v xdotool >/dev/null; then
+  for _ in $(seq 240); do
+    [[ -n "$(xdotool search --onlyvisible --name "${SCREENSHOT_WINDOW:-^Kestrune}" 2>/dev/null)" ]] && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+  done
+fi
 sleep "${SCREENSHOT_DELAY:-3}"
 import -window root "$out"
 kill $app 2>/dev/null || true
