@@ -44,7 +44,8 @@ if [[ ! -x $INTERPRETER ]]; then
   log "fetching qemu-i386 from Debian 13's qemu-user $QEMU_VERSION"
   apt-get -q "${apt_options[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
   request="qemu-user=$QEMU_VERSION"
-  if ! apt-cache "${apt_options[@]}" madison qemu-user | awk -F' [|] ' '{print $2}' | grep -qxF "$QEMU_VERSION"; then
+  if ! apt-cache "${apt_options[@]}" madison qemu-user |
+    awk -F' [|] ' -v want="$QEMU_VERSION" '$2 == want { found = 1 } END { exit !found }'; then
     # A security update replaced it: the current one, as tools/apt-pinned.sh does.
     log "warning: qemu-user $QEMU_VERSION is no longer offered, taking trixie's current one"
     request=qemu-user
