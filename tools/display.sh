@@ -6,6 +6,9 @@
 #                                    connections and exports DISPLAY
 #   ensure_display <first number>    start_xvfb only when there is no DISPLAY
 #   stop_xvfb                        stops every Xvfb started here
+#   wait_for_window <name> <pid>     waits up to 60 s for a visible window
+#                                    whose name matches (xdotool's pattern)
+#                                    while that process lives; prints its id
 #
 # The Xvfbs are stopped when the script exits, unless the script has an EXIT
 # trap of its own already: then that trap must call stop_xvfb.
@@ -40,4 +43,15 @@ start_xvfb() {
 ensure_display() {
   [[ -n "${DISPLAY:-}" ]] && return 0
   start_xvfb "$1"
+}
+
+wait_for_window() {
+  local id
+  for _ in $(seq 120); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
 }

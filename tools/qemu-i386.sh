@@ -24,12 +24,19 @@ SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
 log() { echo "qemu-i386: $*" >&2; }
 
-tools/runs-32bit.sh && exit 0
-
 # Named "-binfmt-P": qemu then takes its third argument as the program's own
 # argv[0] (binfmt_misc's flag P), which Wine's loader needs to find itself.
 INSTALL_DIR=/usr/local/libexec/kestrune-qemu-${QEMU_VERSION#*:}
 INTERPRETER=$INSTALL_DIR/i386-binfmt-P
+
+# Another QEMU registered under the same name (an older pin, or Debian 12's
+# slow one) is taken out first, or it would pass for the kernel running
+# 32-bit programs itself.
+binfmt=/proc/sys/fs/binfmt_misc
+if [[ -e $binfmt/qemu-i386 ]] && ! grep -qxF "interpreter $INTERPRETER" "$binfmt/qemu-i386"; then
+  echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
+fi
+tools/runs-32bit.sh && exit 0
 
 if [[ ! -x $INTERPRETER ]]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-qemu.XXXXXX")
@@ -64,13 +71,7 @@ if [[ ! -x $INTERPRETER ]]; then
   $SUDO install -D -m 0755 "$work/x/usr/bin/qemu-i386" "$INTERPRETER"
 fi
 
-binfmt=/proc/sys/fs/binfmt_misc
 [[ -e $binfmt/register ]] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
-# Another interpreter registered under the same name (Debian's own, or an
-# older pin) is replaced.
-if [[ -e $binfmt/qemu-i386 ]] && ! grep -qxF "interpreter $INTERPRETER" "$binfmt/qemu-i386"; then
-  echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
-fi
 if [[ ! -e $binfmt/qemu-i386 ]]; then
   # An i386 ELF executable or shared object (e_machine 3). F: the kernel
   # opens the interpreter now; O: it hands over the opened program.

@@ -12,13 +12,9 @@ start_xvfb 90 1024x768
 "$@" >/dev/null 2>&1 &
 app=$!
 # A program under Wine, and more so under emulation, takes a while to show
-# its window: wait up to two minutes for one, then let it paint.
+# its window: wait for it, then let it paint.
 if command -v xdotool >/dev/null; then
-  for _ in $(seq 240); do
-    [[ -n "$(xdotool search --onlyvisible --name "${SCREENSHOT_WINDOW:-^Kestrune}" 2>/dev/null)" ]] && break
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.5
-  done
+  wait_for_window "${SCREENSHOT_WINDOW:-^Kestrune}" "$app" >/dev/null || true
 fi
 sleep "${SCREENSHOT_DELAY:-3}"
 import -window root "$out"

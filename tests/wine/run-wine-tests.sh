@@ -175,12 +175,7 @@ shows_window() {
   WINEDLLOVERRIDES="${overrides%,}=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
   pid=$!
   disown "$pid"
-  for _ in $(seq 120); do
-    id=$(xdotool search --onlyvisible --name "${SHOT_WINDOW:-^Kestrune}" 2>/dev/null | head -1)
-    [[ -n "$id" ]] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
+  id=$(wait_for_window "${SHOT_WINDOW:-^Kestrune}" "$pid")
   if [[ -z "$id" ]]; then
     fail "$label shows its window ($prefix prefix)" "no window; log: $(tail -c 400 "$WORK/$label.log")"
   else
