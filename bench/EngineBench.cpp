@@ -4,7 +4,9 @@
 //     plain zlib inflate of the same entries;
 //   - writing every row (installTarget) against `unzip` of the same archive
 //     to the same disk, with the 50 ms message-loop runs reported apart;
-//   - peak memory against one archive plus its largest entry.
+//   - peak memory against the archive alone: entries are streamed, never
+//     held (the archive is read from this program's copy of the file, as
+//     the installer reads its embedded parts).
 // Usage: kestrune_engine_bench <archive.zip> (needs a display).
 
 #include "targets/PluginLocationInstaller.h"
@@ -216,9 +218,10 @@ int main (int argc, char** argv)
                  median (workTimes) / median (unzipTimes));
 
     const auto peak = peakKilobytes();
-    std::printf ("peak memory: %ld kB; archive + largest entry: %zu kB (the archive is held twice: embedded parts and the joined copy)\n",
+    std::printf ("peak memory: %ld kB; archive: %zu kB, largest entry: %zu kB (read in place and streamed: neither is copied)\n",
                  peak,
-                 (archive.getSize() + largest) / 1024);
+                 archive.getSize() / 1024,
+                 largest / 1024);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     work.deleteRecursively();

@@ -6,9 +6,10 @@
 //                               caller took it just before starting us
 //
 // Prints "WINDOW <ms>": launch to the first message-loop turn after the
-// window was made visible (archive joined, rows built, window on screen);
+// window was made visible (archive opened, rows built, window on screen);
 // then, where /proc tells, "RSS <anonymous kB> <file-backed kB>" at that
-// moment: the joined copy is anonymous, the embedded parts file-backed.
+// moment: the embedded parts are file-backed and read where they lie, so the
+// anonymous part no longer grows with the archive.
 
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"

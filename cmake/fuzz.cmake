@@ -22,7 +22,7 @@ target_link_libraries(kestrune_archive PUBLIC kestrune_fuzz_flags)
 # The extraction into the file system, on top of the archive layer.
 add_library(kestrune_fuzz_extraction STATIC
     "${PROJECT_SOURCE_DIR}/src/engine/ArchiveFolderExtraction.cpp"
-    "${PROJECT_SOURCE_DIR}/src/engine/WholeFileWriter.cpp"
+    "${PROJECT_SOURCE_DIR}/src/engine/StagedEntryFile.cpp"
     "${PROJECT_SOURCE_DIR}/src/platform/PlatformLinux.cpp")
 target_link_libraries(kestrune_fuzz_extraction PUBLIC kestrune_archive PRIVATE kestrune_warnings)
 

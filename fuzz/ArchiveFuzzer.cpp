@@ -10,6 +10,7 @@
 #include "payload/ArchiveLayout.h"
 #include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
+#include "payload/PayloadPartsInputStream.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -153,10 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     for (size_t offset = 0; offset < size; offset += partSize)
         parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
 
-    juce::MemoryOutputStream joined { 0 };
-    payload::joinParts (joined, parts);
-    auto zip = payload::openArchive (joined);
-    const auto crcs = payload::readRecordedCrcs (joined.getData(), joined.getDataSize());
+    auto zip = payload::openArchive (parts);
+    PayloadPartsInputStream archive (parts);
+    const auto crcs = payload::readRecordedCrcs (archive);
 
     // The bundle's folder is named after the product, as the AAX row names it.
     const auto productName = payload::readText (*zip, payload::layout::productName.path);

@@ -1,7 +1,7 @@
 // libFuzzer harness: arbitrary bytes as the product archive, through all that
-// needs no disk: joining, the two reads of the central directory, the
+// needs no disk: the stream over the parts, the two reads of the central directory, the
 // start-up lookups, the entry paths below a bundle and the vendor's archive
-// check, which reads every entry whole with its CRC and size checks. In memory
+// check, which streams every entry with its CRC and size checks. In memory
 // only, so it runs many times faster than fuzz/ArchiveFuzzer.cpp, which
 // extracts. The sanitizers stop it at any memory fault or undefined
 // behaviour; it aborts where the reader and the CRCs disagree. See
@@ -10,6 +10,7 @@
 #include "payload/ArchiveLayout.h"
 #include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
+#include "payload/PayloadPartsInputStream.h"
 #include "payload/ProductArchiveCheck.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     // Stored in parts, as the build embeds the archive; small parts here so
-    // that the joining sees several.
+    // that the reads cross several.
     juce::Array<PayloadPart> parts;
 
     constexpr size_t partSize = 4096;
@@ -29,17 +30,28 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     for (size_t offset = 0; offset < size; offset += partSize)
         parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
 
-    juce::MemoryOutputStream joined { 0 };
-    payload::joinParts (joined, parts);
-
-    if (joined.getDataSize() != size || (size > 0 && std::memcmp (joined.getData(), data, size) != 0))
+    // Read backwards in odd steps, as the search for the end record does.
     {
-        std::fprintf (stderr, "\n*** joining changed the bytes\n");
-        std::abort();
+        PayloadPartsInputStream stream (parts);
+        char buffer[1000];
+
+        for (auto pos = (juce::int64) size; pos > 0;)
+        {
+            pos = juce::jmax ((juce::int64) 0, pos - 777);
+            const auto n = (size_t) juce::jmin ((juce::int64) sizeof (buffer), (juce::int64) size - pos);
+
+            if (! stream.setPosition (pos) || stream.read (buffer, (int) sizeof (buffer)) != (int) n
+                || std::memcmp (buffer, data + pos, n) != 0)
+            {
+                std::fprintf (stderr, "\n*** the parts read otherwise than the bytes at %lld\n", (long long) pos);
+                std::abort();
+            }
+        }
     }
 
-    auto zip = payload::openArchive (joined);
-    const auto crcs = payload::readRecordedCrcs (joined.getData(), joined.getDataSize());
+    auto zip = payload::openArchive (parts);
+    PayloadPartsInputStream archive (parts);
+    const auto crcs = payload::readRecordedCrcs (archive);
 
     // What the installer opens has a CRC-32 for each of its entries.
     if (zip->getNumEntries() > 0 && crcs.size() != (size_t) zip->getNumEntries())
@@ -81,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         }
     }
 
-    // Reads every entry whole (CRC-32 and size), replays the bundles.
-    payload::checkProductArchive (juce::MemoryBlock (joined.getData(), joined.getDataSize()), "fuzz.zip");
+    // Streams every entry (CRC-32 and size), replays the bundles.
+    payload::checkProductArchive (std::make_unique<PayloadPartsInputStream> (parts), "fuzz.zip");
     return 0;
 }

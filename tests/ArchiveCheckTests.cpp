@@ -11,7 +11,7 @@ juce::StringArray check (const juce::String& archive, int words = 3)
 {
     juce::StringArray lines;
 
-    for (const auto& p : payload::checkProductArchive (loadArchive (archive), archive + ".zip"))
+    for (const auto& p : payload::checkProductArchive (std::make_unique<juce::MemoryInputStream> (loadArchive (archive), true), archive + ".zip"))
     {
         juce::StringArray w;
         w.addTokens (p.problem, " ", "\"");

@@ -6,8 +6,11 @@
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/ProgressComponent.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -50,6 +53,19 @@ void limitAddressSpace()
     const auto bytes = (rlim_t) pages * (rlim_t)::sysconf (_SC_PAGESIZE) + ((rlim_t) 1 << 30);
     const rlimit limit { bytes, bytes };
     ::setrlimit (RLIMIT_AS, &limit);
+}
+
+/** Sets VmHWM, the peak of the resident set, back to the current VmRSS. */
+bool resetPeakResidentSet()
+{
+    const auto fd = ::open ("/proc/self/clear_refs", O_WRONLY);
+
+    if (fd < 0)
+        return false;
+
+    const auto written = ::write (fd, "5", 1) == 1;
+    ::close (fd);
+    return written;
 }
 
 void makeFiles (const juce::File& folder, int count, const juce::String& extension)
@@ -318,8 +334,7 @@ TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
             limitAddressSpace();
             Installer installer ("huge-recorded-sizes");
             auto& c = *installer.component;
-            juce::MemoryBlock block;
-            const auto read = c.readPayloadEntry (payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), block);
+            const auto read = payload::streamEntry (*c.payloadZip, c.payloadCrcs, payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), nullptr);
             const auto ok = c.version == "1.6.049" && c.logo != nullptr
                             && installer.row ("VST_64")->getInstallSize() == 1000
                             && installer.row ("VST3_64")->getInstallSize() == 1400
@@ -571,4 +586,151 @@ TEST (Install, NothingIsWrittenThroughALinkThatWasAlreadyThere)
         EXPECT_TRUE (link.isSymbolicLink()) << linked;
         EXPECT_EQ (row->statusText, "not installed") << linked;
     }
+}
+
+TEST (Install, ADamagedEntryOrAFullVolumeKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    struct Case
+    {
+        const char* archive;
+        bool fullVolume;
+        const char* answer; // to "An error has occurred"; nullptr: no such box
+        bool returns;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "damaged-vst3", false, nullptr, true, false }, // fewer bytes than recorded
+        { "damaged-vst3-crc", false, nullptr, true, false },
+        { "complete", true, "Cancel Installation", false, false },
+        { "complete", true, "Ignore", true, false },
+        { "complete", true, "Retry", true, true }, // room is made before the answer
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.archive) + (c.answer != nullptr ? juce::String (" ") + c.answer : juce::String());
+        TempFolder temp;
+        ScopedMount volume (temp / "small", 64);
+
+        if (! volume.mounted)
+            GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+        Installer installer (c.archive);
+        auto* row = installer.row ("VST3_64");
+        choose (row, volume.folder);
+        const auto target = volume.folder / "Lumetra.vst3";
+        makeFile (target, "the earlier version");
+
+        if (c.fullVolume)
+            volume.fill();
+
+        ModalAnswerer answerer;
+
+        if (c.answer != nullptr)
+            answerer.answer ("An error has occurred", c.answer, [&]
+                             { (volume.folder / "filler").deleteFile(); });
+
+        EXPECT_EQ (row->installTarget(), c.returns) << what;
+        ASSERT_EQ (answerer.seen.size(), 1u) << what;
+
+        if (c.answer != nullptr)
+            EXPECT_EQ (answerer.seen[0].message, "Please close all running applications. Could not create the file:\n" + target.getFullPathName()) << what;
+        else
+            EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 42568\n" + target.getFullPathName()) << what;
+
+        const auto expected = c.replaced ? juce::String::repeatedString ("vst3-64", 200) : juce::String ("the earlier version");
+        EXPECT_EQ (target.loadFileAsString(), expected) << what;
+        EXPECT_EQ (row->written, c.replaced) << what;
+
+        // Nothing but the target and, unless removed for "Retry", the filler.
+        auto remaining = filesBelow (volume.folder);
+        remaining.removeString ("filler");
+        EXPECT_EQ (remaining, lines ({ "Lumetra.vst3" })) << what;
+    }
+}
+
+TEST (Install, AnEntryLargerThanAnyBufferIsStreamedNotHeld)
+{
+    if (! resetPeakResidentSet())
+        GTEST_SKIP() << "the peak resident set cannot be reset here";
+
+    const auto kilobytes = [] (const char* field)
+    {
+        juce::StringArray status;
+        status.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+        for (const auto& line : status)
+            if (line.startsWith (field))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        return (juce::int64) -1;
+    };
+
+    Installer installer ("large-vst3");
+    TempFolder temp;
+    auto* row = installer.row ("VST3_64");
+    choose (row, temp.folder);
+    constexpr juce::int64 size = 128 << 20;
+
+    const auto before = kilobytes ("VmRSS");
+    resetPeakResidentSet();
+    EXPECT_EQ (row->getInstallSize(), size);
+    ASSERT_TRUE (row->installTarget());
+    const auto peak = kilobytes ("VmHWM");
+
+    EXPECT_EQ ((temp / "Lumetra.vst3").getSize(), size);
+    EXPECT_EQ (row->statusText, "finished");
+    EXPECT_LT (peak - before, 16 * 1024) << "the resident set grew from " << before << " kB to a peak of " << peak << " kB";
+}
+
+TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
+{
+    // A run ends with a quit request, which would stay with this process:
+    // the run goes in a child.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            Installer installer ("large-vst3");
+            installer.agree();
+            auto& c = *installer.component;
+            TempFolder temp;
+
+            for (auto* row : c.targets)
+                choose (row, temp / row->getSettingsId());
+
+            // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5,
+            // and its file appears only once written whole.
+            const auto target = temp / "VST3_64" / "Lumetra.vst3";
+            const auto rowStart = 3.0f / 5.0f;
+            const auto rowEnd = 4.0f / 5.0f;
+            int ticksDuringTheWrite = 0;
+
+            struct Sampler : juce::Timer
+            {
+                std::function<void()> onTick;
+                void timerCallback() override { onTick(); }
+            } sampler;
+
+            sampler.onTick = [&]
+            {
+                const auto value = c.progress->value;
+
+                if (value > rowStart && value < rowEnd && ! target.exists())
+                    ++ticksDuringTheWrite;
+            };
+            sampler.startTimer (5);
+
+            ModalAnswerer answerer;
+            answerer.answer ("Please confirm the installation settings:", "Install Now!");
+            answerer.answer ("Installation has finished!", "OK");
+            c.buttonClicked (&c.installButton);
+            sampler.stopTimer();
+
+            std::fprintf (stderr, "timer ticks during the write, with the bar inside the row's share: %d\n", ticksDuringTheWrite);
+            const auto ok = ticksDuringTheWrite > 0 && target.getSize() == (juce::int64) 128 << 20
+                            && answerer.seen.size() == 2 && answerer.seen[1].title == "Installation has finished!";
+            std::_Exit (ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
 }

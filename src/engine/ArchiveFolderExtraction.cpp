@@ -1,6 +1,6 @@
 #include "engine/ArchiveFolderExtraction.h"
 
-#include "engine/WholeFileWriter.h"
+#include "engine/StagedEntryFile.h"
 #include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
@@ -44,9 +44,11 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const juce::String& prefix,
                                    const juce::File& destination,
                                    const std::function<void()>& onUnreadableEntry,
-                                   int* filesWritten)
+                                   int* filesWritten,
+                                   const std::function<void (juce::int64)>& onBytesWritten)
 {
     std::set<juce::String> createdLinks;
+    juce::int64 bytesOfEarlierFiles = 0;
     int uncounted = 0;
     auto& written = filesWritten != nullptr ? *filesWritten : uncounted;
     written = 0;
@@ -96,22 +98,20 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
 
         // Read through the whole-name lookup, as the rest of the installer
         // does: the first entry of that name ignoring case.
-        juce::MemoryBlock block;
-
-        if (payload::readWholeEntry (zip, recordedCrcs, payload::findEntry (zip, name), block).failed())
-        {
-            if (onUnreadableEntry)
-                onUnreadableEntry();
-
-            continue;
-        }
+        const auto index = payload::findEntry (zip, name);
 
         if (entry->isSymbolicLink)
         {
-            // Decoded as entry names are, UTF-8 or else Windows-1252, so that
-            // it names what was extracted beside it; juce::String would take
-            // invalid UTF-8 unchecked, and its operations go astray on it.
-            const auto linkText = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+            juce::String linkText;
+
+            if (payload::readLinkText (zip, recordedCrcs, index, linkText).failed())
+            {
+                if (onUnreadableEntry)
+                    onUnreadableEntry();
+
+                continue;
+            }
+
             const auto resolved = file.getParentDirectory().getChildFile (linkText);
 
             if (file.isSymbolicLink())
@@ -128,9 +128,24 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
             continue;
         }
 
-        if (! writeWholeFile (file, block.getData(), block.getSize()))
+        StagedEntryFile staged (file);
+        const auto outcome = staged.stage (zip, recordedCrcs, index, [&] (juce::int64 bytes)
+                                           {
+                                               if (onBytesWritten)
+                                                   onBytesWritten (bytesOfEarlierFiles + bytes); });
+
+        if (outcome == StagedEntryFile::Outcome::unreadableEntry)
+        {
+            if (onUnreadableEntry)
+                onUnreadableEntry();
+
+            continue;
+        }
+
+        if (outcome == StagedEntryFile::Outcome::writeFailed || ! staged.moveIntoPlace())
             return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
 
+        bytesOfEarlierFiles += staged.getSize();
         ++written;
     }
 

@@ -14,14 +14,19 @@
     (the destination itself included), one that this call created or one
     that was there before, and at the first file, folder or link that cannot
     be created. A folder entry that names the destination itself is skipped.
-    An entry that cannot be read whole (see payload::readWholeEntry) is
-    skipped after calling `onUnreadableEntry`. `recordedCrcs` is
+    Each file is decompressed in blocks beside its place and moved there
+    once whole (see StagedEntryFile). An entry that cannot be read whole
+    (see payload::streamEntry), or a link whose text is too long, is skipped
+    after calling `onUnreadableEntry`. `recordedCrcs` is
     payload::readRecordedCrcs of the archive. `filesWritten`, when given,
-    counts the files and links written. Needs juce_core only.
+    counts the files and links written. `onBytesWritten`, when given, is
+    called after every block with the bytes of this extraction's files so
+    far. Needs juce_core only.
 */
 juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const std::vector<juce::uint32>& recordedCrcs,
                                    const juce::String& prefix,
                                    const juce::File& destination,
                                    const std::function<void()>& onUnreadableEntry,
-                                   int* filesWritten = nullptr);
+                                   int* filesWritten = nullptr,
+                                   const std::function<void (juce::int64)>& onBytesWritten = {});

@@ -23,6 +23,9 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
     const auto key = getDriveKey (target);
     auto entry = spaceByDrive[key];
 
+    if (forInstall)
+        installSizeInPlan = getInstallSize();
+
     if (forInstall && entry.freeBytes == DriveSpace::notMeasured)
     {
         // JUCE's query gives up when no folder exists within five levels
@@ -37,7 +40,7 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
 
         if (forInstall)
         {
-            entry.requiredBytes += getInstallSize();
+            entry.requiredBytes += installSizeInPlan;
 
             if (target.existsAsFile())
             {
@@ -58,7 +61,7 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
         newFiles.add (target.getFullPathName());
 
         if (forInstall)
-            entry.requiredBytes += getInstallSize();
+            entry.requiredBytes += installSizeInPlan;
     }
 
     spaceByDrive[key] = entry;

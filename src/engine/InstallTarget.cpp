@@ -1,7 +1,7 @@
 // Writing one row's file or bundle.
 
 #include "engine/AskRetryIgnoreCancel.h"
-#include "engine/WholeFileWriter.h"
+#include "engine/StagedEntryFile.h"
 #include "targets/PluginLocationInstaller.h"
 
 namespace
@@ -26,6 +26,11 @@ bool createFolderAsking (const juce::File& folder)
                         { return "Please close all running applications. Could not create the directory:\n"
                                  + folder.getFullPathName() + "\n" + result.getErrorMessage(); });
 }
+
+juce::String couldNotCreateFile (const juce::File& target)
+{
+    return "Please close all running applications. Could not create the file:\n" + target.getFullPathName();
+}
 } // namespace
 
 bool RowOwner::PluginLocationInstaller::installTarget()
@@ -46,23 +51,42 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             return false;
     }
 
-    // A single file is read and checked before anything is removed, so that a
-    // damaged archive entry leaves the earlier installation as it was.
-    juce::MemoryBlock block;
-    auto entryState = juce::Result::ok();
+    // A single file is decompressed and checked beside its place before
+    // anything is removed, so that a damaged archive entry or a full volume
+    // leaves the earlier installation as it was.
+    StagedEntryFile staged (target);
     auto entryIndex = -1;
+    auto unreadable = false;
+    const auto onBlock = [this] (juce::int64 bytes)
+    { owner->onBytesWritten (bytes); };
+
+    // "Retry" decompresses again.
+    const auto stageAsking = [&]
+    {
+        return retryAsking ([&]
+                            {
+                                const auto outcome = staged.stage (*owner->payloadZip, owner->payloadCrcs, entryIndex, onBlock);
+                                unreadable = outcome == StagedEntryFile::Outcome::unreadableEntry;
+                                return outcome != StagedEntryFile::Outcome::writeFailed; },
+                            [&]
+                            { return couldNotCreateFile (target); });
+    };
 
     if (! isPackage())
     {
         entryIndex = payload::findEntry (*owner->payloadZip, getArchivePath());
 
-        if (entryIndex >= 0)
-            entryState = owner->readPayloadEntry (entryIndex, block);
+        if (entryIndex >= 0 && ! stageAsking())
+            return false;
     }
 
-    if (entryState.failed())
+    if (unreadable)
     {
         showEntryMissingOrDamaged (target);
+    }
+    else if (! isPackage() && entryIndex >= 0 && ! staged.isStaged())
+    {
+        // "Ignore" on a failed write: nothing is removed or written.
     }
     else
     {
@@ -95,10 +119,17 @@ bool RowOwner::PluginLocationInstaller::installTarget()
         }
         else
         {
+            // A failed move keeps the staged file for "Retry"; one that is
+            // gone by then is decompressed again.
             if (! retryAsking ([&]
-                               { return written = writeWholeFile (target, block.getData(), block.getSize()); },
+                               {
+                                   if (! staged.isStaged()
+                                       && staged.stage (*owner->payloadZip, owner->payloadCrcs, entryIndex, onBlock) != StagedEntryFile::Outcome::staged)
+                                       return false;
+
+                                   return written = staged.moveIntoPlace(); },
                                [&]
-                               { return "Please close all running applications. Could not create the file:\n" + target.getFullPathName(); }))
+                               { return couldNotCreateFile (target); }))
                 return false;
         }
     }

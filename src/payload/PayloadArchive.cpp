@@ -1,7 +1,10 @@
 #include "payload/PayloadArchive.h"
 
+#include "payload/PayloadPartsInputStream.h"
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace payload
@@ -11,22 +14,87 @@ namespace
 constexpr juce::uint32 endRecordSignature = 0x06054b50u;
 constexpr juce::uint32 directoryRecordSignature = 0x02014b50u;
 
-/** The signature-sized number at `pos`, or 0 past the end, as a stream would read it. */
-juce::uint32 readSignature (const juce::uint8* bytes, size_t size, juce::int64 pos)
+/** Reads a seekable stream through a window of a few kilobytes, so that the
+    walks below cost one read per window rather than one per field. Bytes
+    past the end read as zero. */
+class WindowedReader
 {
-    if (pos < 0 || (size_t) pos + 4 > size)
-        return 0;
+public:
+    explicit WindowedReader (juce::InputStream& sourceToUse)
+        : source (sourceToUse), total (juce::jmax ((juce::int64) 0, sourceToUse.getTotalLength()))
+    {
+    }
 
-    return juce::ByteOrder::littleEndianInt (bytes + pos);
-}
+    juce::int64 getTotal() const { return total; }
+
+    /** Copies `count` bytes at `pos` into `out`; false when they do not all
+        lie inside the stream. */
+    bool read (juce::int64 pos, void* out, size_t count)
+    {
+        if (pos < 0 || pos + (juce::int64) count > total)
+            return false;
+
+        auto* dest = static_cast<char*> (out);
+
+        while (count > 0)
+        {
+            if (! fill (pos))
+                return false;
+
+            const auto offset = (size_t) (pos - windowStart);
+            const auto n = juce::jmin (count, windowSize - offset);
+            std::memcpy (dest, window + offset, n);
+            dest += n;
+            pos += (juce::int64) n;
+            count -= n;
+        }
+
+        return true;
+    }
+
+    /** The signature-sized number at `pos`, or 0 past the end, as a stream would read it. */
+    juce::uint32 readUint32 (juce::int64 pos)
+    {
+        juce::uint8 b[4];
+        return read (pos, b, 4) ? juce::ByteOrder::littleEndianInt (b) : 0;
+    }
+
+private:
+    bool fill (juce::int64 pos)
+    {
+        if (pos >= windowStart && pos < windowStart + (juce::int64) windowSize)
+            return true;
+
+        // Centred a little below `pos`: the search for the end record walks
+        // backwards, the directory walk forwards.
+        windowStart = juce::jmax ((juce::int64) 0, pos - (juce::int64) sizeof (window) / 2);
+        windowSize = 0;
+
+        if (! source.setPosition (windowStart))
+            return false;
+
+        const auto n = source.read (window, (int) juce::jmin ((juce::int64) sizeof (window), total - windowStart));
+
+        if (n <= 0 || pos >= windowStart + n)
+            return false;
+
+        windowSize = (size_t) n;
+        return true;
+    }
+
+    juce::InputStream& source;
+    const juce::int64 total;
+    char window[8192];
+    juce::int64 windowStart = 0;
+    size_t windowSize = 0;
+};
 
 struct DirectoryRecord
 {
     juce::uint32 crc;
     juce::int64 uncompressedSize;
     juce::uint32 attributes;
-    const char* name;
-    int nameLength;
+    juce::MemoryBlock name;
     bool hasSignature;
 };
 
@@ -35,6 +103,15 @@ struct Directory
     bool hasEndRecord = false;
     bool endRecordWhole = true;
     std::vector<DirectoryRecord> records;
+
+    /** Could the reader and this walk agree at all? Checked before the
+        reader is made: over a stated offset that is wrong, the reader would
+        load everything from there to the end as its directory. */
+    bool mayMatch() const
+    {
+        return endRecordWhole && std::all_of (records.begin(), records.end(), [] (const auto& r)
+                                              { return r.hasSignature; });
+    }
 };
 
 /** The central directory's records, found and walked step by step as
@@ -43,12 +120,12 @@ struct Directory
     record searched backwards over the last megabyte, 22 bytes at a time, and
     a directory offset 4 bytes too high taken back, as some writers store it.
     Whether each record starts with its signature is noted, not required:
-    the reader does not look. */
-Directory readDirectory (const void* data, size_t size)
+    the reader does not look. Holds one record at a time besides the list. */
+Directory readDirectory (juce::InputStream& archive)
 {
     Directory directory;
-    auto* bytes = static_cast<const juce::uint8*> (data);
-    const auto total = (juce::int64) size;
+    WindowedReader in (archive);
+    const auto total = in.getTotal();
     const auto lowest = juce::jmax ((juce::int64) 0, total - 1048576);
     juce::int64 end = -1;
 
@@ -60,7 +137,7 @@ Directory readDirectory (const void* data, size_t size)
             break;
 
         for (int i = 0; i < 22 && end < 0; ++i)
-            if (readSignature (bytes, size, pos + i) == endRecordSignature)
+            if (in.readUint32 (pos + i) == endRecordSignature)
                 end = pos + i;
     }
 
@@ -68,94 +145,99 @@ Directory readDirectory (const void* data, size_t size)
         return directory;
 
     directory.hasEndRecord = true;
+    juce::uint8 endRecord[22];
 
     // The reader takes the fields from a short read's stale buffer.
-    if (end + 22 > total)
+    if (! in.read (end, endRecord, sizeof (endRecord)))
     {
         directory.endRecordWhole = false;
         return directory;
     }
 
-    const auto count = (int) juce::ByteOrder::littleEndianShort (bytes + end + 10);
-    auto offset = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + end + 16);
+    const auto count = (int) juce::ByteOrder::littleEndianShort (endRecord + 10);
+    auto offset = (juce::int64) juce::ByteOrder::littleEndianInt (endRecord + 16);
 
-    if (offset >= 4 && readSignature (bytes, size, offset) != directoryRecordSignature
-        && readSignature (bytes, size, offset - 4) == directoryRecordSignature)
+    if (offset >= 4 && in.readUint32 (offset) != directoryRecordSignature
+        && in.readUint32 (offset - 4) == directoryRecordSignature)
         offset -= 4;
 
     if (offset >= total)
         return directory;
 
-    const auto* start = bytes + offset;
-    const auto length = (size_t) (total - offset);
-    size_t pos = 0;
+    auto pos = offset;
 
     for (int i = 0; i < count; ++i)
     {
-        if (pos + 46 > length)
+        juce::uint8 record[46];
+
+        if (! in.read (pos, record, sizeof (record)))
             break;
 
-        const auto* record = start + pos;
         const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (record + 28);
+        juce::MemoryBlock name (nameLength);
 
-        if (pos + 46 + nameLength > length)
+        if (! in.read (pos + 46, name.getData(), nameLength))
             break;
 
         directory.records.push_back ({ juce::ByteOrder::littleEndianInt (record + 16),
                                        (juce::int64) juce::ByteOrder::littleEndianInt (record + 24),
                                        juce::ByteOrder::littleEndianInt (record + 38),
-                                       reinterpret_cast<const char*> (record + 46),
-                                       (int) nameLength,
+                                       std::move (name),
                                        juce::ByteOrder::littleEndianInt (record) == directoryRecordSignature });
 
-        pos += 46 + nameLength + (size_t) juce::ByteOrder::littleEndianShort (record + 30)
-               + (size_t) juce::ByteOrder::littleEndianShort (record + 32);
+        pos += 46 + (juce::int64) nameLength + juce::ByteOrder::littleEndianShort (record + 30)
+               + juce::ByteOrder::littleEndianShort (record + 32);
     }
 
     return directory;
 }
-} // namespace
 
-void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts)
-{
-    // One allocation of the final size: grown part by part, the block would
-    // be reallocated (and copied) about once per part.
-    auto total = destination.getDataSize();
-
-    for (const auto& part : parts)
-        total += part.size;
-
-    destination.preallocate (total);
-
-    for (const auto& part : parts)
-        destination.write (part.data, part.size);
-}
-
-std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data)
-{
-    auto directoryState = juce::Result::ok();
-    return openArchive (data.getData(), data.getDataSize(), directoryState);
-}
-
-std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::Result& directoryState)
+std::unique_ptr<juce::ZipFile> makeEmptyReader()
 {
     static const char nothing = 0;
+    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
+}
+
+juce::Result directoryMismatch()
+{
+    return juce::Result::fail ("the central directory does not begin where the end record says, or its records "
+                               "do not follow one another (bytes in front of the archive, or a damaged archive)");
+}
+} // namespace
+
+std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState)
+{
     directoryState = juce::Result::ok();
+    jassert (source != nullptr);
+    const auto directory = readDirectory (*source);
 
     // Without an end record the reader finds no entries either, after
     // stepping back through the last megabyte 22 bytes at a time.
-    if (! readDirectory (data, size).hasEndRecord)
-        return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
+    if (! directory.hasEndRecord)
+        return makeEmptyReader();
 
-    auto zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, size, false), true);
-    directoryState = checkDirectory (*zip, data, size);
+    if (! directory.mayMatch())
+    {
+        directoryState = directoryMismatch();
+        return makeEmptyReader();
+    }
+
+    auto& archive = *source;
+    auto zip = std::make_unique<juce::ZipFile> (source.release(), true);
+    directoryState = checkDirectory (*zip, archive);
 
     if (directoryState.wasOk())
         return zip;
 
     // Entries read from the wrong place are garbage: names, sizes and
     // offsets that belong to no file. Read nothing rather than that.
-    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
+    return makeEmptyReader();
+}
+
+std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts)
+{
+    auto directoryState = juce::Result::ok();
+    return openArchive (std::make_unique<PayloadPartsInputStream> (parts), directoryState);
 }
 
 int findEntry (const juce::ZipFile& zip, const juce::String& name)
@@ -248,24 +330,22 @@ juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
     return total;
 }
 
-std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size)
+std::vector<juce::uint32> readRecordedCrcs (juce::InputStream& archive)
 {
     std::vector<juce::uint32> crcs;
 
-    for (const auto& record : readDirectory (data, size).records)
+    for (const auto& record : readDirectory (archive).records)
         crcs.push_back (record.crc);
 
     return crcs;
 }
 
-juce::Result checkDirectory (const juce::ZipFile& zip, const void* data, size_t size)
+juce::Result checkDirectory (const juce::ZipFile& zip, juce::InputStream& archive)
 {
-    const auto directory = readDirectory (data, size);
-    const auto fail = juce::Result::fail ("the central directory does not begin where the end record says, or its records "
-                                          "do not follow one another (bytes in front of the archive, or a damaged archive)");
+    const auto directory = readDirectory (archive);
 
     if (! directory.endRecordWhole || directory.records.size() != (size_t) zip.getNumEntries())
-        return fail;
+        return directoryMismatch();
 
     for (size_t i = 0; i < directory.records.size(); ++i)
     {
@@ -274,24 +354,27 @@ juce::Result checkDirectory (const juce::ZipFile& zip, const void* data, size_t 
 
         if (! record.hasSignature || entry->uncompressedSize != record.uncompressedSize
             || entry->externalFileAttributes != record.attributes)
-            return fail;
+            return directoryMismatch();
 
         // Names that are not UTF-8 are decoded otherwise; the fields above
         // still pin such a record to its entry.
-        if (juce::CharPointer_UTF8::isValidString (record.name, record.nameLength)
-            && entry->filename != juce::String::fromUTF8 (record.name, record.nameLength))
-            return fail;
+        const auto* name = static_cast<const char*> (record.name.getData());
+        const auto nameLength = (int) record.name.getSize();
+
+        if (juce::CharPointer_UTF8::isValidString (name, nameLength)
+            && entry->filename != juce::String::fromUTF8 (name, nameLength))
+            return directoryMismatch();
     }
 
     return juce::Result::ok();
 }
 
-juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block)
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index,
+                          juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)
 {
-    block.reset();
     const auto* entry = zip.getEntry (index);
 
-    if (entry == nullptr)
+    if (entry == nullptr || (size_t) index >= recordedCrcs.size())
         return juce::Result::fail ("no such entry");
 
     std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) };
@@ -299,50 +382,62 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
     if (stream == nullptr)
         return juce::Result::fail ("cannot open " + entry->filename);
 
-    // Straight into a block that ends at the recorded size: one copy less
-    // than reading through a growing stream, which shows with entries of
-    // many megabytes. At most 1 MB of it is allocated before the bytes
-    // arrive, and the block doubles as it fills: a damaged entry can record
-    // 4 GB over a few bytes of data, more than a 32-bit process can
-    // allocate, and a larger first block for every such entry is what the
-    // fuzzers spent most of their time on.
-    const auto expected = (size_t) juce::jmax ((juce::int64) 0, entry->uncompressedSize);
-    block.setSize (juce::jmin (expected, (size_t) 1 << 20), false);
-    size_t bytesRead = 0;
+    // Read up to one byte past the recorded size: a damaged entry can record
+    // 4 GB over a few bytes of data, or few bytes over many.
+    constexpr int blockSize = 65536;
+    juce::HeapBlock<char> block (blockSize);
+    const auto expected = juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+    juce::int64 bytesRead = 0;
+    uLong crc = ::crc32 (0L, nullptr, 0);
 
-    while (bytesRead < expected)
+    while (bytesRead <= expected)
     {
-        if (bytesRead == block.getSize())
-            block.setSize (juce::jmin (expected, block.getSize() * 2), false);
-
-        auto n = stream->read (static_cast<char*> (block.getData()) + bytesRead,
-                               (int) juce::jmin ((size_t) (1 << 30), block.getSize() - bytesRead));
+        const auto n = stream->read (block.get(), (int) juce::jmin ((juce::int64) blockSize, expected + 1 - bytesRead));
 
         if (n <= 0)
             break;
 
-        bytesRead += (size_t) n;
+        if (bytesRead + n > expected)
+            return juce::Result::fail ("incomplete entry " + entry->filename);
+
+        if (destination != nullptr && ! destination->write (block.get(), (size_t) n))
+            return juce::Result::fail ("cannot write " + entry->filename);
+
+        crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (block.get()), (uInt) n);
+        bytesRead += n;
+
+        if (onBlock)
+            onBlock (bytesRead);
     }
 
-    char extra;
-
-    if (bytesRead != expected || stream->read (&extra, 1) > 0)
+    if (bytesRead != expected)
         return juce::Result::fail ("incomplete entry " + entry->filename);
 
-    auto crc = (juce::uint32)::crc32 (0L, static_cast<const Bytef*> (block.getData()), (uInt) block.getSize());
-
-    if (crc != recordedCrc)
+    if ((juce::uint32) crc != recordedCrcs[(size_t) index])
         return juce::Result::fail ("damaged entry " + entry->filename);
 
     return juce::Result::ok();
 }
 
-juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block)
+juce::Result readLinkText (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::String& text)
 {
-    if (index < 0 || (size_t) index >= recordedCrcs.size())
+    text = {};
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr)
         return juce::Result::fail ("no such entry");
 
-    return readWholeEntry (zip, index, recordedCrcs[(size_t) index], block);
+    // Refused by its recorded size, which streamEntry then holds the bytes to.
+    if (entry->uncompressedSize > maximumLinkTextBytes)
+        return juce::Result::fail ("link text too long in " + entry->filename);
+
+    juce::MemoryOutputStream bytes (256);
+    auto read = streamEntry (zip, recordedCrcs, index, &bytes);
+
+    if (read.wasOk())
+        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
+
+    return read;
 }
 
 juce::String listEntries (const juce::ZipFile& zip)

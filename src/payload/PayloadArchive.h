@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <vector>
+
 /** One stored piece of the product archive, as the build laid it into the
     executable's read-only data. */
 struct PayloadPart
@@ -19,17 +22,14 @@ juce::Array<PayloadPart> getEmbeddedPayloadParts();
 */
 namespace payload
 {
-/** Appends the parts, in order, to `destination`. */
-void joinParts (juce::MemoryOutputStream& destination, const juce::Array<PayloadPart>& parts);
+/** A ZIP reader over `source`, which must be seekable and is owned by the
+    reader from then on. An unreadable archive gives an empty entry list, and
+    so does an archive that juce::ZipFile and readRecordedCrcs would not read
+    alike (see checkDirectory): `directoryState` then says why. */
+std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState);
 
-/** A ZIP reader over `data`'s bytes (not copied); an unreadable archive gives
-    an empty entry list. */
-std::unique_ptr<juce::ZipFile> openArchive (const juce::MemoryOutputStream& data);
-
-/** The same over `size` bytes at `data`. An archive that juce::ZipFile and
-    readRecordedCrcs would not read alike (see checkDirectory) also gives an
-    empty entry list, and `directoryState` says why. */
-std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::Result& directoryState);
+/** The same over the stored parts, read where they lie. */
+std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts);
 
 /** The first entry whose name equals `name` ignoring case, or -1. */
 int findEntry (const juce::ZipFile& zip, const juce::String& name);
@@ -58,24 +58,30 @@ bool containsExactly (const juce::ZipFile& zip, const juce::String& name);
 juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix);
 
 /** The CRC-32 of every entry as the central directory records it, in the
-    reader's entry order. */
-std::vector<juce::uint32> readRecordedCrcs (const void* data, size_t size);
+    reader's entry order, read from the seekable `archive`. */
+std::vector<juce::uint32> readRecordedCrcs (juce::InputStream& archive);
 
 /** Fails unless readRecordedCrcs finds a record, with its signature, for
-    each of `zip`'s entries over the same bytes, with the same name, size
+    each of `zip`'s entries in the same `archive`, with the same name, size
     and attributes: then every entry has its CRC-32. It does not, for one,
     when bytes were put in front of the archive without moving its offsets:
     the reader then takes whatever lies at the stated offset for records. */
-juce::Result checkDirectory (const juce::ZipFile& zip, const void* data, size_t size);
+juce::Result checkDirectory (const juce::ZipFile& zip, juce::InputStream& archive);
 
-/** Reads the whole entry into `block`. Fails unless the bytes read are as
-    many as the archive records and their CRC-32 matches, so that a damaged
-    entry is never taken for a whole one. */
-juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recordedCrc, juce::MemoryBlock& block);
+/** Decompresses entry `index` in blocks, writing them to `destination` when
+    there is one and calling `onBlock` with the bytes so far after each
+    block; fails unless as many bytes as the archive records arrived and
+    their CRC-32 matches recordedCrcs[index]. Holds one block at a time. */
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index,
+                          juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock = {});
 
-/** The same with the CRC-32 taken from `recordedCrcs` (readRecordedCrcs of
-    the archive); fails for an index that has none. */
-juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block);
+/** The longest link text that a stored link may have. */
+constexpr int maximumLinkTextBytes = 4096;
+
+/** The text of the stored link `index`, checked as streamEntry checks, and
+    decoded as entry names are (UTF-8, else Windows-1252); fails for a text
+    longer than maximumLinkTextBytes, which is read no further. */
+juce::Result readLinkText (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::String& text);
 
 /** "name\n" for every entry, in archive order. */
 juce::String listEntries (const juce::ZipFile& zip);

@@ -106,11 +106,11 @@ const char* const leavesFolder = "leaves its folder (an absolute path, a drive l
 class Checker
 {
 public:
-    Checker (const juce::MemoryBlock& archive, const juce::String& archiveNameToUse)
-        : data (archive), archiveName (archiveNameToUse)
+    Checker (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveNameToUse)
+        : archiveName (archiveNameToUse)
     {
-        zip = openArchive (data.getData(), data.getSize(), directoryState);
-        crcs = readRecordedCrcs (data.getData(), data.getSize());
+        crcs = readRecordedCrcs (*archive);
+        zip = openArchive (std::move (archive), directoryState);
     }
 
     std::vector<ArchiveProblem> run()
@@ -148,8 +148,6 @@ private:
 
     void checkEntries()
     {
-        juce::MemoryBlock block;
-
         for (int i = 0; i < zip->getNumEntries(); ++i)
         {
             const auto* entry = zip->getEntry (i);
@@ -163,7 +161,7 @@ private:
             if (first != i)
                 add (name, "has the name of an earlier entry, \"" + zip->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
 
-            if (! isFolderName (name) && readWholeEntry (*zip, crcs, i, block).failed())
+            if (! isFolderName (name) && streamEntry (*zip, crcs, i, nullptr).failed())
                 add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
         }
     }
@@ -296,7 +294,6 @@ private:
     void checkBundle (const juce::String& prefix)
     {
         std::set<juce::String> folders, links;
-        juce::MemoryBlock block;
 
         for (int i = 0; i < zip->getNumEntries(); ++i)
         {
@@ -353,14 +350,16 @@ private:
                 add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
                                                                                          "only the folders that the archive lists, so it cannot write this file");
 
-            if (! entry->isSymbolicLink || readWholeEntry (*zip, crcs, i, block).failed())
-                continue;
+            if (! entry->isSymbolicLink || streamEntry (*zip, crcs, i, nullptr).failed())
+                continue; // a damaged entry is reported once, above
 
             // Decoded as the extraction decodes it (UTF-8, else Windows-1252).
-            const auto target = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+            juce::String target;
             links.insert (path);
 
-            if (target.isEmpty())
+            if (readLinkText (*zip, crcs, i, target).failed())
+                add (name, "is a symbolic link whose text is longer than " + juce::String (maximumLinkTextBytes) + " bytes; the installer cannot read it");
+            else if (target.isEmpty())
                 add (name, "is a symbolic link without a target");
             else if (isAbsoluteLinkText (target))
                 add (name, "is a symbolic link to the absolute path \"" + visible (target) + "\"; links in a bundle must be relative");
@@ -369,7 +368,6 @@ private:
         }
     }
 
-    const juce::MemoryBlock& data;
     juce::String archiveName;
     juce::Result directoryState = juce::Result::ok();
     std::unique_ptr<juce::ZipFile> zip;
@@ -379,8 +377,8 @@ private:
 };
 } // namespace
 
-std::vector<ArchiveProblem> checkProductArchive (const juce::MemoryBlock& archive, const juce::String& archiveName)
+std::vector<ArchiveProblem> checkProductArchive (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveName)
 {
-    return Checker (archive, archiveName).run();
+    return Checker (std::move (archive), archiveName).run();
 }
 } // namespace payload

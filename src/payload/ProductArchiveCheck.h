@@ -19,6 +19,7 @@ struct ArchiveProblem
     the installer reads the archive. Run by the build before the archive is
     embedded, so that a vendor sees it rather than a customer. Needs only
     juce_core, so the check also runs where the GUI cannot be built.
+    `archive` must be seekable; it is read where it lies, never whole.
 */
-std::vector<ArchiveProblem> checkProductArchive (const juce::MemoryBlock& archive, const juce::String& archiveName);
+std::vector<ArchiveProblem> checkProductArchive (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveName);
 } // namespace payload

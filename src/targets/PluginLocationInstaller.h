@@ -74,6 +74,10 @@ public:
         were ignored. */
     bool written = false;
 
+    /** getInstallSize as the last plan for an installation counted it: what
+        the progress of the row's write is measured against. */
+    juce::int64 installSizeInPlan = 0;
+
 private:
     void finish();
 

@@ -29,9 +29,6 @@ public:
     virtual bool payloadContains (const juce::String& prefix) const = 0;
     virtual juce::int64 getPayloadSize (const juce::String& prefix) = 0;
 
-    /** The entry, decompressed and checked whole (size and CRC-32). */
-    virtual juce::Result readPayloadEntry (int index, juce::MemoryBlock& block) = 0;
-
     /** Writes every entry below `prefix` into `destination`, keeping its
         folders; stops at the first failure. `filesWritten`, when given,
         counts the files and links written. */
@@ -40,11 +37,17 @@ public:
     /** One line into the log view and, when it changed, under the percentage. */
     virtual void showStatus (const juce::String& text) = 0;
 
+    /** Called during the write of a row's file or bundle, after every block,
+        with the row's bytes written so far: a single write can take long, and
+        the owner keeps the window alive from here. */
+    virtual void onBytesWritten (juce::int64 bytesOfRowSoFar) = 0;
+
     //==============================================================================
     juce::String programFilesFolder;
     juce::String programFiles64Folder;
     juce::String productName;
     std::unique_ptr<juce::ZipFile> payloadZip;
+    std::vector<juce::uint32> payloadCrcs; // payload::readRecordedCrcs of the archive
     KestruneProperties settings;
     juce::ComponentAnimator animator;
 };

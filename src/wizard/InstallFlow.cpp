@@ -77,7 +77,9 @@ bool MainContentComponent::forEachApplicableTarget (const std::function<bool (Pl
         if (target->is64Bit() && ! operatingSystemIs64Bit)
             continue;
 
-        progress->setProgress ((float) i / (float) n);
+        rowProgressStart = (float) i / (float) n;
+        rowProgressEnd = (float) (i + 1) / (float) n;
+        progress->setProgress (rowProgressStart);
 
         if (! step (*target))
             return false;
@@ -142,10 +144,14 @@ void MainContentComponent::runTargets (bool install)
     juce::StringArray notWritten;
     auto anyWritten = false;
 
-    // A quit requested meanwhile ("Cancel", the close button) stops the run
-    // between rows; a row is never left half-written.
+    // A quit requested meanwhile ("Cancel", the close button), also during
+    // a long write, stops the run between rows; a row is never left
+    // half-written.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
+                                                        rowSizeInPlan = target.installSizeInPlan;
+                                                        lastWriteDispatchMs = juce::Time::getMillisecondCounter();
+
                                                         if (quitWasRequested() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 

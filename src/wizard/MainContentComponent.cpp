@@ -2,6 +2,8 @@
 
 #include "engine/QuitApplication.h"
 #include "payload/ArchiveLayout.h"
+#include "payload/PayloadPartsInputStream.h"
+#include "platform/PendingMessages.h"
 #include "platform/Platform.h"
 #include "setuplog/SystemReport.h"
 #include "targets/LibraryInstaller.h"
@@ -53,9 +55,9 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     if (operatingSystemIs64Bit)
         programFiles64Folder = getProgramFiles64Folder (programFilesFolder);
 
-    payload::joinParts (payloadData, parts);
-    payloadZip = payload::openArchive (payloadData);
-    payloadCrcs = payload::readRecordedCrcs (payloadData.getData(), payloadData.getDataSize());
+    payloadZip = payload::openArchive (parts);
+    PayloadPartsInputStream archive (parts);
+    payloadCrcs = payload::readRecordedCrcs (archive);
     setupLogText << payload::listEntries (*payloadZip);
 
     productName = readPayloadText (payload::layout::productName.path);
@@ -154,10 +156,6 @@ MainContentComponent::~MainContentComponent()
     // The members then go in reverse order of declaration; the animator goes
     // first, so nothing may still be fading.
     animator.cancelAllAnimations (false);
-
-    // The reader reads payloadData, which as a member of this class goes
-    // before the RowOwner's members.
-    payloadZip.reset();
 }
 
 void MainContentComponent::showMissing (const payload::layout::MetadataEntry& entry)
@@ -272,7 +270,21 @@ juce::int64 MainContentComponent::getPayloadSize (const juce::String& prefix)
     return payload::getSize (*payloadZip, prefix);
 }
 
-juce::Result MainContentComponent::readPayloadEntry (int index, juce::MemoryBlock& block)
+void MainContentComponent::onBytesWritten (juce::int64 bytesOfRowSoFar)
 {
-    return payload::readWholeEntry (*payloadZip, payloadCrcs, index, block);
+    // Every block of a write comes here; the window needs far fewer turns.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastWriteDispatchMs < 100)
+        return;
+
+    lastWriteDispatchMs = now;
+
+    if (rowSizeInPlan > 0)
+    {
+        const auto done = juce::jlimit (0.0, 1.0, (double) bytesOfRowSoFar / (double) rowSizeInPlan);
+        progress->showValue (rowProgressStart + (rowProgressEnd - rowProgressStart) * (float) done);
+    }
+
+    platform::dispatchPendingMessages();
 }

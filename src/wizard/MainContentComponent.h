@@ -26,8 +26,8 @@ struct SystemFacts
 
     Everything here runs on the message thread. Long work runs inside a button
     callback or the start command and keeps the window alive through the 50 ms
-    message-loop runs of setProgress and showStatus, so any handler may be
-    re-entered while it runs.
+    message-loop runs of setProgress and showStatus, and during a long write
+    through onBytesWritten, so any handler may be re-entered while it runs.
 */
 class MainContentComponent : public juce::Component,
                              public RowOwner,
@@ -37,8 +37,9 @@ public:
     class LicenseScreen;
     class ProgressComponent;
 
-    /** `parts` is the stored product archive and `facts` the system's
-        answers; tests hand in their own. */
+    /** `parts` is the stored product archive, read where it lies (it must
+        outlive this component), and `facts` the system's answers; tests hand
+        in their own. */
     MainContentComponent (const juce::String& commandLine,
                           MyLookAndFeel* lookAndFeel,
                           const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts(),
@@ -67,11 +68,15 @@ public:
     bool payloadContains (const juce::String& prefix) const override;
     juce::int64 getPayloadSize (const juce::String& prefix) override;
 
-    juce::Result readPayloadEntry (int index, juce::MemoryBlock& block) override;
     juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr) override;
 
     //==============================================================================
     void showStatus (const juce::String& text) override;
+
+    /** Moves the progress box within the current row's share by the bytes
+        written over the row's planned size and dispatches what is waiting,
+        at most every 100 ms. */
+    void onBytesWritten (juce::int64 bytesOfRowSoFar) override;
 
     /** Asks every applicable, ticked row for its share of the plan. */
     void collectInstallPlan (SpaceByDrive& spaceByDrive,
@@ -84,12 +89,10 @@ public:
 
     //==============================================================================
     // programFilesFolder, programFiles64Folder, productName, payloadZip,
-    // settings and animator are the RowOwner's.
+    // payloadCrcs, settings and animator are the RowOwner's.
     juce::String fullName;
     std::unique_ptr<ProgressComponent> progress;
     juce::String setupLogText;
-    juce::MemoryOutputStream payloadData { 0 };
-    std::vector<juce::uint32> payloadCrcs;
     juce::String commandLine;
     juce::String logonName;
     juce::TextButton cancelButton { "Cancel" };
@@ -119,6 +122,11 @@ private:
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;
     bool rowsInitialised = false; // by the start-up search, after "I Agree"
+
+    // The row being written, for onBytesWritten.
+    float rowProgressStart = 0.0f, rowProgressEnd = 1.0f;
+    juce::int64 rowSizeInPlan = 0;
+    juce::uint32 lastWriteDispatchMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -9,5 +9,7 @@ juce::Result MainContentComponent::extractPayloadFolder (const juce::String& pre
     return extractArchiveFolder (
         *payloadZip, payloadCrcs, prefix, destination, []
         { showInformation ("Internal Error", "Please contact support: Error Number: 553565732"); },
-        filesWritten);
+        filesWritten,
+        [this] (juce::int64 bytes)
+        { onBytesWritten (bytes); });
 }

@@ -22,6 +22,12 @@ void MainContentComponent::ProgressComponent::setProgress (float newValue)
     runMessageLoopBriefly();
 }
 
+void MainContentComponent::ProgressComponent::showValue (float newValue)
+{
+    value = newValue;
+    repaint();
+}
+
 void MainContentComponent::ProgressComponent::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();

@@ -15,6 +15,10 @@ public:
         loop for 50 ms. Message thread only. */
     void setProgress (float newValue);
 
+    /** Shows `newValue` at the next repaint, without running the message
+        loop. Message thread only. */
+    void showValue (float newValue);
+
     float value = 1.0f;
     juce::String status;
 };

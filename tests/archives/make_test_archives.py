@@ -86,6 +86,15 @@ def archives():
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else
                            kzip.file(e.name, e.data, recorded_size=len(e.data) + 100, deflate=False)
                            for e in plugins()] + aax() + meta()
+    yield "damaged-vst3-crc", [e if not e.name.startswith("VST3 64bit/") else kzip.file(e.name, e.data, crc=0x12345678)
+                               for e in plugins()] + aax() + meta()
+    # A plug-in file far larger than any buffer: 128 MB of zeros, 130 KB deflated.
+    yield "large-vst3", [e if not e.name.startswith("VST3 64bit/") else kzip.file(e.name, bytes(128 << 20))
+                         for e in plugins()] + aax() + meta()
+    # A link whose text is longer than any path: refused unread.
+    yield "long-link", plugins() + aax(files=[
+        kzip.symlink(f"AAX/{P}.aaxplugin/Contents/long.dll", "a/" * 2500),
+    ]) + meta()
     # Hostile bundle entries that would write outside the destination.
     for tag, name in (("dotdot", "../escaped.txt"), ("dotdot-backslash", "..\\escaped.txt"),
                       ("absolute", "//tmp/kestrune-escaped.txt"), ("drive", "C:/escaped.txt"),

@@ -16,15 +16,17 @@ int main (int argc, char* argv[])
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    juce::MemoryBlock archive;
+    // Read where it lies: a product archive can be larger than this process
+    // may allocate.
+    auto archive = std::make_unique<juce::FileInputStream> (file);
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (archive))
+    if (! file.existsAsFile() || ! archive->openedOk())
     {
         std::cerr << file.getFullPathName() << ": cannot be read" << std::endl;
         return 2;
     }
 
-    const auto problems = payload::checkProductArchive (archive, file.getFileName());
+    const auto problems = payload::checkProductArchive (std::move (archive), file.getFileName());
 
     for (const auto& p : problems)
         std::cout << p.entry << ": " << p.problem << "\n";

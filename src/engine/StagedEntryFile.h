@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** One archive entry on its way to `target`: decompressed block by block
+    into a hidden temporary file beside it, checked for size and CRC-32, and
+    only then moved over the target, so that the target is written whole or
+    keeps its previous state. JUCE's File::replaceWithData would ignore a
+    failed write and move a truncated file over the target (seen on a full
+    volume). Whatever has not been moved is deleted with this object.
+    Needs juce_core only.
+*/
+class StagedEntryFile
+{
+public:
+    explicit StagedEntryFile (const juce::File& target);
+    ~StagedEntryFile();
+
+    enum class Outcome
+    {
+        staged,
+        unreadableEntry, // damaged, or not as long as the archive records
+        writeFailed // the temporary file could not be created or written whole
+    };
+
+    /** Decompresses entry `index` (see payload::streamEntry) into a new
+        temporary file, calling `onBlock` with the bytes so far. An entry
+        without bytes leaves no temporary file. */
+    Outcome stage (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, const std::function<void (juce::int64)>& onBlock = {});
+
+    bool isStaged() const { return staged; }
+
+    /** Moves the staged file over the target; for an entry without bytes,
+        deletes the target instead. False when that failed or nothing is
+        staged; the staged file then stays until the next stage. */
+    bool moveIntoPlace();
+
+    /** The bytes that the last successful stage wrote. */
+    juce::int64 getSize() const { return size; }
+
+private:
+    juce::File target;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    juce::int64 size = 0;
+    bool staged = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StagedEntryFile)
+};
