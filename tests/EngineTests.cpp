@@ -698,9 +698,18 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
             for (auto* row : c.targets)
                 choose (row, temp / row->getSettingsId());
 
-            // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5,
-            // and its file appears only once written whole.
+            // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5.
+            // Its file is written beside its place and moved there whole.
             const auto target = temp / "VST3_64" / "Lumetra.vst3";
+            constexpr juce::int64 size = 128 << 20;
+            const auto isBeingWritten = [&]
+            {
+                for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+                    if (f != target && f.getSize() < size)
+                        return true;
+
+                return false;
+            };
             const auto rowStart = 3.0f / 5.0f;
             const auto rowEnd = 4.0f / 5.0f;
             int ticksDuringTheWrite = 0;
@@ -715,7 +724,7 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
             {
                 const auto value = c.progress->value;
 
-                if (value > rowStart && value < rowEnd && ! target.exists())
+                if (value > rowStart && value < rowEnd && isBeingWritten())
                     ++ticksDuringTheWrite;
             };
             sampler.startTimer (5);
@@ -727,7 +736,7 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
             sampler.stopTimer();
 
             std::fprintf (stderr, "timer ticks during the write, with the bar inside the row's share: %d\n", ticksDuringTheWrite);
-            const auto ok = ticksDuringTheWrite > 0 && target.getSize() == (juce::int64) 128 << 20
+            const auto ok = ticksDuringTheWrite > 0 && target.getSize() == size
                             && answerer.seen.size() == 2 && answerer.seen[1].title == "Installation has finished!";
             std::_Exit (ok ? 0 : 1);
         },
