@@ -48,6 +48,8 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
         { "bundle-missing-folder", { b + "NoFolder/file.bin: comes before any" } },
         { "damaged", { b + "Contents/bad-crc.bin: is damaged: its" } },
         { "damaged-vst3", { "VST3 64bit/Lumetra.vst3: is damaged: its" } },
+        { "damaged-vst3-crc", { "VST3 64bit/Lumetra.vst3: is damaged: its" } },
+        { "long-link", { b + "Contents/long.dll: is a symbolic" } },
         { "lookups", { "METADATA/VERSION.TXT: has the name", "metaData/productName.txt: is missing or", "metaData/productNameAdd.txt: is missing or", "metaData/license.txt: is missing or", "metaData/logo.svg: is missing or" } },
         { "hostile-dotdot", { b + "../escaped.txt: leaves its folder" } },
         { "hostile-dotdot-backslash", { b + "..\\escaped.txt: leaves its folder" } },

@@ -430,6 +430,20 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "bad-crc.bin").exists());
         EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
     }
+    {
+        // A link text longer than any path is not read on.
+        Installer installer ("long-link");
+        TempFolder temp;
+        auto* row = installer.row ("AAX_64");
+        choose (row, temp.folder);
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget());
+        ASSERT_EQ (answerer.seen.size(), 1u);
+        EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
+        EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "long.dll").isSymbolicLink());
+        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
+    }
 }
 
 TEST (Install, NamesAndLinkTargetsThatAreNotUtf8AreReadAsWindows1252)
@@ -704,11 +718,11 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
             constexpr juce::int64 size = 128 << 20;
             const auto isBeingWritten = [&]
             {
-                for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
-                    if (f != target && f.getSize() < size)
-                        return true;
+            for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+                if (f != target && f.getSize() < size)
+                    return true;
 
-                return false;
+            return false;
             };
             const auto rowStart = 3.0f / 5.0f;
             const auto rowEnd = 4.0f / 5.0f;
@@ -722,10 +736,10 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
 
             sampler.onTick = [&]
             {
-                const auto value = c.progress->value;
+            const auto value = c.progress->value;
 
-                if (value > rowStart && value < rowEnd && isBeingWritten())
-                    ++ticksDuringTheWrite;
+            if (value > rowStart && value < rowEnd && isBeingWritten())
+                ++ticksDuringTheWrite;
             };
             sampler.startTimer (5);
 

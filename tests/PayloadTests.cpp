@@ -54,8 +54,7 @@ TEST (Payload, ThePartsReadAndSeekAsTheArchiveInOneRun)
         juce::int64 position;
         int length;
     };
-    const Read reads[] = { { 0, 10 }, { 6, 3 }, { 995, 10 }, { 999, 1 }, { 4090, 8192 }, { total - 5, 100 },
-                           { total, 10 }, { total + 10, 5 }, { -3, 4 }, { 1, (int) total } };
+    const Read reads[] = { { 0, 10 }, { 6, 3 }, { 995, 10 }, { 999, 1 }, { 4090, 8192 }, { total - 5, 100 }, { total, 10 }, { total + 10, 5 }, { -3, 4 }, { 1, (int) total } };
 
     for (size_t l = 0; l < layouts.size(); ++l)
     {

@@ -369,8 +369,7 @@ juce::Result checkDirectory (const juce::ZipFile& zip, juce::InputStream& archiv
     return juce::Result::ok();
 }
 
-juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index,
-                          juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)
 {
     const auto* entry = zip.getEntry (index);
 

@@ -72,8 +72,7 @@ juce::Result checkDirectory (const juce::ZipFile& zip, juce::InputStream& archiv
     there is one and calling `onBlock` with the bytes so far after each
     block; fails unless as many bytes as the archive records arrived and
     their CRC-32 matches recordedCrcs[index]. Holds one block at a time. */
-juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index,
-                          juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock = {});
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock = {});
 
 /** The longest link text that a stored link may have. */
 constexpr int maximumLinkTextBytes = 4096;
