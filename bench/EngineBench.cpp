@@ -1,7 +1,7 @@
 // The engine's work on a product archive of the shipped size, against the
 // floor of the same work done plainly:
 //   - the plan's full decompression (every row's getInstallSize) against a
-//     plain zlib inflate of the same entries;
+//     plain zlib inflate of the same entries through one 64 KB buffer;
 //   - writing every row (installTarget) against `unzip` of the same archive
 //     to the same disk, with the 50 ms message-loop runs reported apart;
 //   - peak memory against the archive alone: entries are streamed, never
@@ -85,34 +85,44 @@ std::vector<RawEntry> rawEntries (const juce::MemoryBlock& zip)
     return entries;
 }
 
+/** Every entry inflated (or copied, when stored) through one buffer of the
+    size the installer's blocks have, as a streaming writer's floor. */
 size_t inflateAll (const std::vector<RawEntry>& entries)
 {
     size_t total = 0;
+    std::vector<unsigned char> out (65536);
 
     for (const auto& e : entries)
     {
         if (e.uncompressed == 0 || e.name.rfind ("metaData/", 0) == 0)
             continue;
 
-        std::vector<unsigned char> out (e.uncompressed);
-
         if (e.method == 0)
         {
-            std::copy (e.data, e.data + e.uncompressed, out.begin());
-        }
-        else
-        {
-            z_stream z {};
-            inflateInit2 (&z, -15);
-            z.next_in = const_cast<Bytef*> (e.data);
-            z.avail_in = (uInt) e.compressed;
-            z.next_out = out.data();
-            z.avail_out = (uInt) out.size();
-            inflate (&z, Z_FINISH);
-            inflateEnd (&z);
+            for (size_t done = 0; done < e.uncompressed; done += out.size())
+            {
+                const auto n = std::min (out.size(), e.uncompressed - done);
+                std::copy (e.data + done, e.data + done + n, out.begin());
+                total += n;
+            }
+
+            continue;
         }
 
-        total += out.size();
+        z_stream z {};
+        inflateInit2 (&z, -15);
+        z.next_in = const_cast<Bytef*> (e.data);
+        z.avail_in = (uInt) e.compressed;
+
+        for (auto state = Z_OK; state == Z_OK;)
+        {
+            z.next_out = out.data();
+            z.avail_out = (uInt) out.size();
+            state = inflate (&z, Z_NO_FLUSH);
+            total += out.size() - z.avail_out;
+        }
+
+        inflateEnd (&z);
     }
 
     return total;

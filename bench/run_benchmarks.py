@@ -147,13 +147,14 @@ def bench_startup(build, runs):
     lm, dm = median([x[1] for x in figures[large]]), median([x[1] for x in figures[demo]])
     anon = median([x[2][0] for x in figures[large]]) - median([x[2][0] for x in figures[demo]])
     filed = median([x[2][1] for x in figures[large]]) - median([x[2][1] for x in figures[demo]])
-    # Both programs join their archive: what may grow is the difference.
+    # Both programs read their embedded archive in place: the anonymous part
+    # should not grow with it, the file-backed part as far as it was read.
     grown_kb = (ARCHIVE_SIZE - os.path.getsize(os.path.join(build, "demo", "Lumetra.zip"))) / 1024
     print(f"archives: {ARCHIVE_SIZE / 1048576:.2f} MiB against the demo's "
           f"{os.path.getsize(os.path.join(build, 'demo', 'Lumetra.zip')) / 1048576:.2f} MiB, "
           f"{grown_kb / 1024:.2f} MiB more")
     print(f"growth: peak RSS +{(lm - dm) / 1024:.1f} MiB = {(lm - dm) / grown_kb:.2f} x that; anonymous "
-          f"+{anon / 1024:.2f} MiB ({anon / grown_kb:.2f} x, the joined copy), file-backed +{filed / 1024:.2f} MiB "
+          f"+{anon / 1024:.2f} MiB ({anon / grown_kb:.2f} x), file-backed +{filed / 1024:.2f} MiB "
           f"({filed / grown_kb:.2f} x, the embedded parts as read)")
     rows.append(("start-up to window shown", f"{lw:.0f} ms", f"demo {dw:.0f} ms", lw / dw))
     rows.append(("start-up peak memory (max RSS)", f"{lm / 1024:.1f} MiB", f"demo {dm / 1024:.1f} MiB", lm / dm))

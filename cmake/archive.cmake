@@ -1,5 +1,5 @@
-# kestrune_archive: the bottom layer, src/payload. Joining the stored parts,
-# lookups, entry paths, whole-entry reads, the archive layout and the
+# kestrune_archive: the bottom layer, src/payload. The stream over the stored
+# parts, lookups, entry paths, streamed entry reads, the archive layout and the
 # vendor's check. Every layer above may use it; it uses none of them.
 #
 # The fuzz and host-tools trees build it against juce_core alone, so that an
