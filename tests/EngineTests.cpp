@@ -697,63 +697,76 @@ TEST (Install, AnEntryLargerThanAnyBufferIsStreamedNotHeld)
     EXPECT_LT (peak - before, 16 * 1024) << "the resident set grew from " << before << " kB to a peak of " << peak << " kB";
 }
 
+namespace
+{
+/** An installation of every row of "large-vst3" through the install button,
+    sampling the window from a timer. With `cancel`, the timer asks the
+    application to quit at its first tick during the long write. True when
+    the outcome is as it must be. */
+bool installWithALongWrite (bool cancel)
+{
+    Installer installer ("large-vst3");
+    installer.agree();
+    auto& c = *installer.component;
+    TempFolder temp;
+
+    for (auto* row : c.targets)
+    {
+        choose (row, temp / row->getSettingsId());
+        row->enableToggle.setToggleState (true, juce::dontSendNotification); // AAX is off without Avid's folder
+    }
+
+    // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5. Its
+    // file is written beside its place and moved there whole.
+    const auto target = temp / "VST3_64" / "Lumetra.vst3";
+    constexpr juce::int64 size = 128 << 20;
+    const auto isBeingWritten = [&]
+    {
+        for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+            if (f != target && f.getSize() < size)
+                return true;
+
+        return false;
+    };
+    const auto rowStart = 3.0f / 5.0f;
+    const auto rowEnd = 4.0f / 5.0f;
+    int ticksDuringTheWrite = 0;
+
+    struct Sampler : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    } sampler;
+
+    sampler.onTick = [&]
+    {
+        const auto value = c.progress->value;
+
+        if (value > rowStart && value < rowEnd && isBeingWritten() && ++ticksDuringTheWrite == 1 && cancel)
+            juce::JUCEApplicationBase::quit(); // as the close button does
+    };
+    sampler.startTimer (5);
+
+    ModalAnswerer answerer;
+    answerer.answer ("Please confirm the installation settings:", "Install Now!");
+    answerer.answer ("Installation has finished!", "OK");
+    c.buttonClicked (&c.installButton);
+    sampler.stopTimer();
+
+    // Cancelled or not, the file being written is written whole; a cancel
+    // stops the run before the next row.
+    const auto nextRow = temp / "AAX_64" / "Lumetra.aaxplugin";
+    std::fprintf (stderr, "timer ticks during the write, with the bar inside the row's share: %d; file %lld bytes; next row %s; boxes %d\n", ticksDuringTheWrite, (long long) target.getSize(), nextRow.exists() ? "written" : "not written", (int) answerer.seen.size());
+    return ticksDuringTheWrite > 0 && target.getSize() == size && nextRow.exists() != cancel
+           && (cancel || (answerer.seen.size() == 2 && answerer.seen[1].title == "Installation has finished!"));
+}
+} // namespace
+
 TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
 {
     // A run ends with a quit request, which would stay with this process:
-    // the run goes in a child.
+    // each run goes in a child.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (
-        {
-            Installer installer ("large-vst3");
-            installer.agree();
-            auto& c = *installer.component;
-            TempFolder temp;
-
-            for (auto* row : c.targets)
-                choose (row, temp / row->getSettingsId());
-
-            // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5.
-            // Its file is written beside its place and moved there whole.
-            const auto target = temp / "VST3_64" / "Lumetra.vst3";
-            constexpr juce::int64 size = 128 << 20;
-            const auto isBeingWritten = [&]
-            {
-            for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
-                if (f != target && f.getSize() < size)
-                    return true;
-
-            return false;
-            };
-            const auto rowStart = 3.0f / 5.0f;
-            const auto rowEnd = 4.0f / 5.0f;
-            int ticksDuringTheWrite = 0;
-
-            struct Sampler : juce::Timer
-            {
-                std::function<void()> onTick;
-                void timerCallback() override { onTick(); }
-            } sampler;
-
-            sampler.onTick = [&]
-            {
-            const auto value = c.progress->value;
-
-            if (value > rowStart && value < rowEnd && isBeingWritten())
-                ++ticksDuringTheWrite;
-            };
-            sampler.startTimer (5);
-
-            ModalAnswerer answerer;
-            answerer.answer ("Please confirm the installation settings:", "Install Now!");
-            answerer.answer ("Installation has finished!", "OK");
-            c.buttonClicked (&c.installButton);
-            sampler.stopTimer();
-
-            std::fprintf (stderr, "timer ticks during the write, with the bar inside the row's share: %d\n", ticksDuringTheWrite);
-            const auto ok = ticksDuringTheWrite > 0 && target.getSize() == size
-                            && answerer.seen.size() == 2 && answerer.seen[1].title == "Installation has finished!";
-            std::_Exit (ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode (0),
-        "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (true) ? 0 : 1), ::testing::ExitedWithCode (0), "");
 }
