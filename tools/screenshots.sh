@@ -25,7 +25,7 @@ mkdir -p "$home/.local/share"
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 # shellcheck source=tools/lib/display.sh
 source tools/lib/display.sh
-start_xvfb 70 1024x768
+start_xvfb 70
 
 # shot <file> <window name> <line to wait for> <autopilot script> [archive]
 shot() {
