@@ -3,11 +3,12 @@
 figures and a summary table of ratios (medians of several runs). Prints
 figures only: it asserts nothing about time.
 
-Usage: run_benchmarks.py [--build build] [--win build-win] [--runs 5] [--only Wine,...]
+Usage: run_benchmarks.py --build build-bench --win build-win [--runs 5] [--only Wine,...]
 
 Needs a display (DISPLAY) for the installer's windows, a Linux build with the
-bench targets, and for the Wine comparison the i686 Windows build with
-kestrune_bench_autopilot, Wine and makensis. tools/bench.sh does all that.
+bench targets (preset bench), and for the Wine comparison the i686 Windows
+build (preset windows-i686) with kestrune_bench_autopilot, Wine and
+makensis. tools/bench.sh does all that.
 """
 import argparse
 import os
@@ -217,7 +218,7 @@ def bench_wine(build, win, archive, runs):
         print(r.stdout.rstrip())
         print(f"Kestrune (i686 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
         # Both 32-bit programs run under the same Wine, emulated alike where
-        # QEMU runs the 32-bit Linux processes (tools/qemu-i386.sh).
+        # QEMU runs the 32-bit Linux processes (tools/lib/qemu-i386.sh).
         emulation = "natively"
         if os.path.exists("/proc/sys/fs/binfmt_misc/qemu-i386"):
             with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
@@ -330,8 +331,8 @@ def bench_wine(build, win, archive, runs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--win", default=os.path.join(ROOT, "build-win"))
+    parser.add_argument("--build", required=True, help="the bench preset's build folder")
+    parser.add_argument("--win", required=True, help="the windows-i686 preset's build folder")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", help="comma-separated sections: embedding,start-up,engine,search,Wine")
     args = parser.parse_args()

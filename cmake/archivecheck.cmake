@@ -1,4 +1,4 @@
-# The vendor's check of a product archive (tools/archive-check): the build
+# The vendor's check of a product archive (src/checker): the build
 # runs it on every archive it embeds and stops on a broken one, so that the
 # vendor finds out rather than a customer. -DKESTRUNE_CHECK_ARCHIVE=OFF
 # embeds an archive unchecked.
@@ -10,7 +10,7 @@
 option(KESTRUNE_CHECK_ARCHIVE "Check product archives before embedding them" ON)
 set(KESTRUNE_ARCHIVE_CHECKER "" CACHE FILEPATH "A host build of kestrune-check-archive, for cross builds")
 
-set(_checker_main "${PROJECT_SOURCE_DIR}/tools/archive-check/CheckArchiveMain.cpp")
+set(_checker_main "${PROJECT_SOURCE_DIR}/src/checker/CheckArchiveMain.cpp")
 
 if(KESTRUNE_HOST_TOOLS_ONLY OR NOT CMAKE_CROSSCOMPILING)
     add_executable(kestrune_check_archive "${_checker_main}")

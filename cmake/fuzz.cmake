@@ -33,3 +33,8 @@ target_link_libraries(kestrune_archive_fuzzer PRIVATE kestrune_fuzz_extraction k
 add_executable(kestrune_lookup_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveLookupFuzzer.cpp")
 target_compile_options(kestrune_lookup_fuzzer PRIVATE -fsanitize=fuzzer)
 target_link_libraries(kestrune_lookup_fuzzer PRIVATE kestrune_archive kestrune_warnings)
+
+# A minute of fuzzing as a test (label fuzz); tools/fuzz.sh runs longer ones.
+enable_testing()
+add_test(NAME fuzz COMMAND bash "${PROJECT_SOURCE_DIR}/fuzz/run-fuzzers.sh" "${CMAKE_BINARY_DIR}" 60)
+set_tests_properties(fuzz PROPERTIES LABELS fuzz TIMEOUT 600)

@@ -1,5 +1,14 @@
-# GoogleTest suites through CTest. GUI tests need a display: tools/test.sh
-# runs them under Xvfb.
+# Every test runs through CTest, with labels to pick a kind of test:
+#   linux tree (presets linux, ci)
+#     gtest          the GoogleTest suites and the quit-loop program; GUI
+#                    tests need a display (tools/test.sh runs them under Xvfb)
+#     archive-check  the vendor's check on archives from real ZIP tools, and a
+#                    build that must stop at a broken archive
+#     layers         no include reaches up the layers of src/
+#   Windows tree (preset windows-i686)
+#     release        signing, the reproducibility guards, the vendor's command
+#     wine           the shipped exe and its autopilot twin under Wine
+# The two Windows suites print one PASS or FAIL line per check.
 
 option(KESTRUNE_BUILD_TESTS "Build the tests" ON)
 if(NOT KESTRUNE_BUILD_TESTS)
@@ -12,7 +21,7 @@ add_custom_command(
     OUTPUT "${KESTRUNE_TEST_ARCHIVES}/.stamp" "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip"
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${KESTRUNE_TEST_ARCHIVES}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${KESTRUNE_TEST_ARCHIVES}/.stamp"
-    DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${PROJECT_SOURCE_DIR}/tools/kzip.py"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${PROJECT_SOURCE_DIR}/cmake/scripts/kzip.py"
     COMMENT "Building the test archives"
     VERBATIM)
 add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.stamp")
@@ -30,6 +39,20 @@ if(CMAKE_CROSSCOMPILING)
         target_link_libraries(kestrune_hold_file PRIVATE kestrune_warnings)
         target_link_options(kestrune_hold_file PRIVATE -municode -static)
         set_target_properties(kestrune_hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
+
+        enable_testing()
+        # The full vendor build in a folder of its own is left out: minutes
+        # without a warm compiler cache (tools/check-reproducible.sh makes
+        # the full proof). The vendor's command checks archives with this
+        # tree's checker rather than building one.
+        add_test(NAME release
+            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/release/run-release-tests.sh" --no-vendor-build "${CMAKE_BINARY_DIR}")
+        set_tests_properties(release PROPERTIES LABELS release TIMEOUT 900
+            ENVIRONMENT "KESTRUNE_ARCHIVE_CHECKER=${_kestrune_checker}")
+        add_test(NAME wine COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/run-wine-tests.sh" "${CMAKE_BINARY_DIR}")
+        # About four minutes where QEMU runs Wine's 32-bit processes, both
+        # prefixes made anew.
+        set_tests_properties(wine PROPERTIES LABELS wine TIMEOUT 1800)
     endif()
     return()
 endif()
@@ -62,14 +85,18 @@ add_test(NAME archive_check_stops_the_build
     COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${CMAKE_BINARY_DIR}/refused-build
             -DCHECKER=$<TARGET_FILE:kestrune_check_archive> -DARCHIVE=${KESTRUNE_TEST_ARCHIVES}/check-links.zip
             -P "${PROJECT_SOURCE_DIR}/tests/archive-check/refused_build.cmake")
-set_tests_properties(archive_check_stops_the_build PROPERTIES TIMEOUT 300)
+set_tests_properties(archive_check_real_tools PROPERTIES LABELS archive-check)
+set_tests_properties(archive_check_stops_the_build PROPERTIES LABELS archive-check TIMEOUT 300)
+
+add_test(NAME include_layers COMMAND bash "${PROJECT_SOURCE_DIR}/tests/layers/check-includes.sh")
+set_tests_properties(include_layers PROPERTIES LABELS layers)
 
 add_executable(kestrune_quit_loop_test "${PROJECT_SOURCE_DIR}/tests/QuitLoopTest.cpp")
 target_link_libraries(kestrune_quit_loop_test PRIVATE kestrune_juce)
 
 add_test(NAME quit_loop COMMAND kestrune_quit_loop_test)
-set_tests_properties(quit_loop PROPERTIES TIMEOUT 30)
+set_tests_properties(quit_loop PROPERTIES LABELS gtest TIMEOUT 30)
 
 include(GoogleTest)
 gtest_add_tests(TARGET kestrune_tests SOURCES ${KESTRUNE_TEST_SOURCES} TEST_LIST KESTRUNE_GTESTS)
-set_tests_properties(${KESTRUNE_GTESTS} PROPERTIES TIMEOUT 300)
+set_tests_properties(${KESTRUNE_GTESTS} PROPERTIES LABELS gtest TIMEOUT 300)

@@ -1,5 +1,6 @@
-# Cross-compiling Kestrune for 32-bit Windows with Debian's MinGW-w64:
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+# Cross-compiling Kestrune for 32-bit Windows with Debian's MinGW-w64, for the
+# presets windows-i686 and vendor (CMakePresets.json):
+#   cmake --preset windows-i686
 #
 # The -posix compilers are named explicitly: JUCE needs std::thread and
 # std::mutex, which only MinGW's posix thread model has, and Debian's default
@@ -20,7 +21,7 @@ set(CMAKE_RANLIB /usr/bin/${KESTRUNE_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
 set(CMAKE_STRIP  /usr/bin/${KESTRUNE_MINGW_TRIPLE}-strip  CACHE FILEPATH "")
 
 # Static zlib comes from Debian's libz-mingw-w64-dev (in the sysroot); libpng
-# and libjpeg-turbo are built by tools/setup-windows.sh into .deps/mingw-i686.
+# and libjpeg-turbo are built by tools/lib/setup-windows.sh into .deps/mingw-i686.
 string(REGEX REPLACE "-.*" "" _kestrune_mingw_arch "${KESTRUNE_MINGW_TRIPLE}")
 get_filename_component(KESTRUNE_MINGW_DEPS "${CMAKE_CURRENT_LIST_DIR}/../.deps/mingw-${_kestrune_mingw_arch}" ABSOLUTE)
 set(CMAKE_FIND_ROOT_PATH /usr/${KESTRUNE_MINGW_TRIPLE} "${KESTRUNE_MINGW_DEPS}")

@@ -1,6 +1,6 @@
 # Windows-only parts of the build (resources, static libraries); empty for the
 # Linux build. The Windows build is a 32-bit MinGW cross-build, see
-# cmake/toolchain-mingw-i686.cmake and tools/setup-windows.sh.
+# cmake/toolchain-mingw-i686.cmake and tools/lib/setup-windows.sh.
 
 if(NOT WIN32)
     return()
@@ -10,7 +10,7 @@ if(NOT MINGW)
 endif()
 
 # Debian's JUCE has no zlib, libpng or libjpeg of its own: static MinGW builds
-# (zlib from libz-mingw-w64-dev, the others from tools/setup-windows.sh).
+# (zlib from libz-mingw-w64-dev, the others from tools/lib/setup-windows.sh).
 find_path(KESTRUNE_PNG_INCLUDE_DIR png.h)
 find_path(KESTRUNE_JPEG_INCLUDE_DIR jpegint.h)
 find_library(KESTRUNE_PNG_LIBRARY NAMES libpng16.a libpng.a)
@@ -122,8 +122,8 @@ set(KESTRUNE_WINDOWS_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/src/app/windows")
 set(KESTRUNE_ICON "${CMAKE_BINARY_DIR}/windows/Kestrune.ico")
 add_custom_command(
     OUTPUT "${KESTRUNE_ICON}"
-    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/make_icon.py" "${KESTRUNE_ICON}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/tools/make_icon.py"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/scripts/make_icon.py" "${KESTRUNE_ICON}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/cmake/scripts/make_icon.py"
     COMMENT "Drawing the application icon"
     VERBATIM)
 add_custom_target(kestrune_icon DEPENDS "${KESTRUNE_ICON}")

@@ -3,24 +3,25 @@
 # summary table of ratios (bench/run_benchmarks.py). Figures only: nothing
 # here passes or fails on time.
 #   tools/bench.sh [--runs N]     (default 5 runs per figure, after a warm-up)
-# Builds the Linux tree `build` and the i686 Windows tree `build-win` (the
+# Builds the Linux preset bench and the i686 Windows preset windows-i686 (the
 # Wine comparison runs the shipped program's build). Starts its own Xvfb
 # when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib/presets.sh
+source tools/lib/presets.sh
 jobs=${KESTRUNE_JOBS:-2}
 
 tools/setup.sh --windows
 
 echo "== building"
 cmake --preset bench
-cmake --build build -j "$jobs" --target kestrune_engine_bench kestrune_search_bench \
-  kestrune_startup_bench_large kestrune_startup_bench_demo
+cmake --build --preset bench -j "$jobs"
 cmake --preset windows-i686
-cmake --build build-win -j "$jobs" --target kestrune_bench_autopilot
+cmake --build --preset bench-wine -j "$jobs"
 
-# shellcheck source=tools/display.sh
-source tools/display.sh
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
 ensure_display 90
 
-python3 bench/run_benchmarks.py --build build --win build-win "$@"
+python3 bench/run_benchmarks.py --build "$(preset_dir bench)" --win "$(preset_dir windows-i686)" "$@"

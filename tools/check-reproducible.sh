@@ -24,7 +24,7 @@ fi
 archive=${1:-}
 if [[ -z $archive ]]; then
   archive=$work/Lumetra.zip
-  python3 "$ROOT/tools/make_demo_archive.py" "$ROOT/demo" "$archive"
+  python3 "$ROOT/cmake/scripts/make_demo_archive.py" "$ROOT/demo" "$archive"
 fi
 archive=$(realpath -- "$archive")
 

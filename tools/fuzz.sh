@@ -1,49 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzzers over the archive handling (build-fuzz: clang 14 with
+# Builds the fuzzers over the archive handling (preset fuzz: clang 14 with
 # AddressSanitizer and UndefinedBehaviorSanitizer, see cmake/fuzz.cmake) and
-# runs them for [seconds] in all (default 60), from the seeds in fuzz/corpus:
-# half to the in-memory harness (reads, lookups, checks), half to the one
-# that extracts into folders. Prints libFuzzer's figures for each; exits
-# non-zero when one finds a fault, whose input is kept in build-fuzz/artifacts/.
+# runs them for [seconds] in all (default 60) with fuzz/run-fuzzers.sh:
+# half to the in-memory harness, half to the one that extracts into
+# folders. Exits non-zero when one finds a fault, whose input is kept in the
+# tree's artifacts/ folder.
 #   tools/fuzz.sh [seconds] [more libFuzzer options, e.g. -fork=2]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib/presets.sh
+source tools/lib/presets.sh
 seconds=${1:-60}
 shift || true
-jobs=${KESTRUNE_JOBS:-$(nproc)}
 
 cmake --preset fuzz
-cmake --build build-fuzz -j "$jobs"
-mkdir -p build-fuzz/artifacts
-command -v llvm-symbolizer-14 >/dev/null && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14)}
-
-# fuzz <harness> <corpus folder> <seconds> [options]
-fuzz() {
-  local harness=$1 corpus=build-fuzz/$2 time=$3 log=build-fuzz/$2.log rc=0
-  shift 3
-  # libFuzzer adds what it finds to the corpus folder it is given: a working
-  # copy, kept between runs, so that the committed seeds stay as they are.
-  mkdir -p "$corpus"
-  cp fuzz/corpus/* "$corpus"/
-
-  # -max_len keeps inputs to 64 KB: enough for archives with dozens of
-  # entries, small enough that the few huge inputs (an entry inflating a
-  # thousandfold) do not eat the run. -timeout catches an input that hangs.
-  "build-fuzz/$harness" "$corpus" -max_len=65536 -max_total_time="$time" -timeout=30 \
-    -dict=fuzz/archive.dict -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$@" 2>"$log" || rc=$?
-
-  if ((rc != 0)); then
-    tail -n 80 "$log"
-    echo "fuzz: $harness FAULT (exit code $rc); the input is in build-fuzz/artifacts/, the whole log in $log" >&2
-    return "$rc"
-  fi
-  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
-  local runs rate
-  runs=$(awk '/^stat::number_of_executed_units/{print $2}' "$log")
-  rate=$(awk '/^stat::average_exec_per_sec/{print $2}' "$log")
-  echo "fuzz: $harness: $runs executions in ${time} s ($rate exec/s), no fault; corpus $(find "$corpus" -type f | wc -l) inputs"
-}
-
-half=$(( (seconds + 1) / 2 ))
-fuzz kestrune_lookup_fuzzer corpus-lookup "$half" "$@"
-fuzz kestrune_archive_fuzzer corpus "$(( seconds - half > 0 ? seconds - half : 1 ))" "$@"
+cmake --build --preset fuzz -j "${KESTRUNE_JOBS:-$(nproc)}"
+fuzz/run-fuzzers.sh "$(preset_dir fuzz)" "$seconds" "$@"

@@ -9,11 +9,12 @@
 # --sign takes a PKCS#12 file; its password is read from --password-file or,
 # without one, from the environment variable KESTRUNE_SIGN_PASSWORD (never
 # from the command line). --timestamp names an RFC 3161 timestamp server.
-# The build folder (default build-vendor) is kept, so that the next run with
-# another archive only re-embeds and relinks. The output is replaced only
+# The build is the vendor preset's (CMakePresets.json), in its folder
+# build-vendor or in --build-dir; the folder is kept, so that the next run
+# with another archive only re-embeds and relinks. The output is replaced only
 # when everything succeeded.
 # KESTRUNE_ARCHIVE_CHECKER may name a checker already built for this machine
-# (build/kestrune-check-archive), which saves building one; SOURCE_DATE_EPOCH
+# (a Linux tree's kestrune-check-archive), which saves building one; SOURCE_DATE_EPOCH
 # sets the compilation date (default: the time of the last commit).
 # Exit status: 0 done; 1 a broken archive (with the check's lines), a
 # certificate or password that does not work, or a failed build; 2 usage or
@@ -27,7 +28,9 @@ usage() {
 }
 fail() { echo "make-installer: $*" >&2; exit "${2:-1}"; }
 
-archive="" output="" pkcs12="" password_file="" timestamp="" build_dir=$ROOT/build-vendor
+# shellcheck source=tools/lib/presets.sh
+source "$ROOT/tools/lib/presets.sh"
+archive="" output="" pkcs12="" password_file="" timestamp="" build_dir=""
 while (($#)); do
   case $1 in
     -o|--output) [[ $# -ge 2 ]] || usage; output=$2; shift 2 ;;
@@ -47,6 +50,7 @@ archive=$(realpath -- "$archive")
 [[ -n $output ]] || output="$(basename -- "${archive%.[zZ][iI][pP]}")-Setup.exe"
 output=$(realpath -m -- "$output")
 [[ -d $(dirname -- "$output") ]] || fail "no folder for $output" 2
+[[ -n $build_dir ]] || build_dir=$(preset_dir vendor)
 build_dir=$(realpath -m -- "$build_dir")
 sign_args=()
 if [[ -n $pkcs12 ]]; then
@@ -69,10 +73,10 @@ fi
 
 echo "== configuring $build_dir"
 mkdir -p "$build_dir"
-cmake -S "$ROOT" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-i686.cmake" \
-  -DKESTRUNE_PRODUCT_ARCHIVE="$archive" -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCHMARKS=OFF \
+# The preset reads KESTRUNE_ARCHIVE_CHECKER from the environment.
+(cd "$ROOT" && cmake --preset vendor -B "$build_dir" -DKESTRUNE_PRODUCT_ARCHIVE="$archive" \
   -DKESTRUNE_SIGN_PKCS12="$pkcs12" -DKESTRUNE_SIGN_PASSWORD_FILE="$password_file" \
-  -DKESTRUNE_SIGN_TIMESTAMP_URL="$timestamp" -DKESTRUNE_ARCHIVE_CHECKER="${KESTRUNE_ARCHIVE_CHECKER:-}" >"$build_dir/configure.log" 2>&1 ||
+  -DKESTRUNE_SIGN_TIMESTAMP_URL="$timestamp") >"$build_dir/configure.log" 2>&1 ||
   { cat "$build_dir/configure.log" >&2; fail "configuring failed"; }
 
 echo "== checking $archive"

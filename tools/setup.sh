@@ -15,7 +15,7 @@ SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
-# package=version (see tools/apt-pinned.sh)
+# package=version (see tools/lib/apt-pinned.sh)
 LINUX_PACKAGES=(
   cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch zip=3.0-13+deb12u1 unzip=6.0-28+deb12u1
@@ -32,7 +32,8 @@ LINUX_PACKAGES=(
 
 # A vendor's build: the host build of the archive check (g++, juce_core with
 # the system's zlib, libpng and libjpeg), the build tools and the scripts'
-# Python; MinGW and the signing tools come from setup-windows.sh --vendor.
+# Python; MinGW and the signing tools come from tools/lib/setup-windows.sh
+# --vendor.
 VENDOR_PACKAGES=(
   cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch
@@ -40,8 +41,8 @@ VENDOR_PACKAGES=(
 )
 
 SETUP_NAME=setup
-# shellcheck source=tools/apt-pinned.sh
-source "$ROOT/tools/apt-pinned.sh"
+# shellcheck source=tools/lib/apt-pinned.sh
+source "$ROOT/tools/lib/apt-pinned.sh"
 
 if [[ $MODE == --vendor ]]; then
   apt_install "${VENDOR_PACKAGES[@]}"
@@ -81,7 +82,7 @@ if [[ ! -f node_modules/@expo-google-fonts/rubik/Rubik_700Bold_Italic.ttf ]]; th
 fi
 
 case $MODE in
-  --windows) "$ROOT/tools/setup-windows.sh" ;;
-  --vendor) "$ROOT/tools/setup-windows.sh" --vendor ;;
+  --windows) "$ROOT/tools/lib/setup-windows.sh" ;;
+  --vendor) "$ROOT/tools/lib/setup-windows.sh" --vendor ;;
 esac
 echo "setup: done"

@@ -16,7 +16,7 @@
 # Which Wine: Debian's Wine 8, which runs 32-bit Windows programs in a 32-bit
 # Linux process. Where the kernel runs no 32-bit Linux programs itself,
 # tools/setup.sh --windows has them run through QEMU's user mode
-# (tools/setup-windows.sh), which is slower but runs the same Wine.
+# (tools/lib/qemu-i386.sh), which is slower but runs the same Wine.
 # KESTRUNE_WINE_DIR picks a Wine installed elsewhere (its bin/wine is used).
 #
 # Prefixes live in ${KESTRUNE_WINE_ROOT:-$HOME/.cache/kestrune-wine}/<wine>-<kind>.
@@ -43,7 +43,7 @@ if [[ -n "${KESTRUNE_WINE_DIR:-}" ]]; then
     echo "wine-env: a 32-bit prefix needs Debian's Wine" >&2
     exit 77
   fi
-elif "$here/runs-32bit.sh"; then
+elif "$here/lib/runs-32bit.sh"; then
   wine_name=debian
   wine_bin=/usr/lib/wine
   boot_loader=$wine_bin/wine64

@@ -1,13 +1,14 @@
 #include "settings/KestruneProperties.h"
 
 #include "platform/Platform.h"
+#include "settings/VendorFolder.h"
 
 juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Kestrune";
     options.filenameSuffix = "settings";
-    options.folderName = "Orvane/Kestrune";
+    options.folderName = juce::String (vendorFolder) + "/Kestrune";
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = true;
@@ -47,13 +48,13 @@ juce::File getCommonProductFolder (const juce::String& productName)
 {
 #if JUCE_WINDOWS
     auto options = KestruneProperties::getStorageOptions();
-    options.folderName = "Orvane/" + productName;
+    options.folderName = juce::String (vendorFolder) + "/" + productName;
     options.commonToAllUsers = true;
     return options.getDefaultFile().getParentDirectory();
 #else
     // JUCE's all-users folder here is /var: a user cannot write there, and
     // root would leave the library in a system folder. Beside the program-
     // files folder of this build instead, in the user's own tree.
-    return juce::File (platform::getProgramFilesFolder()).getSiblingFile ("ProgramData").getChildFile ("Orvane").getChildFile (productName);
+    return juce::File (platform::getProgramFilesFolder()).getSiblingFile ("ProgramData").getChildFile (vendorFolder).getChildFile (productName);
 #endif
 }

@@ -1,6 +1,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 #include "engine/QuitApplication.h"
+#include "settings/VendorFolder.h"
 #include "targets/HideSettingsComponent.h"
 #include "targets/ProgramFilesFolders.h"
 
@@ -157,7 +158,7 @@ juce::String vst3Vendor (const juce::String& pf) { return vendor (vst3 (pf)); }
 juce::String steinbergVst (const juce::String& pf) { return joinPath (pf, { "Steinberg", "VSTPlugins" }); }
 juce::String plainVst (const juce::String& pf) { return joinPath (pf, { "VSTPlugins" }); }
 juce::String commonVst2 (const juce::String& pf) { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
-juce::String vendor (const juce::String& folder) { return joinPath (folder, { "Orvane" }); }
+juce::String vendor (const juce::String& folder) { return joinPath (folder, { vendorFolder }); }
 juce::String avidPlugIns (const juce::String& pf) { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
 juce::String avidVendor (const juce::String& pf) { return vendor (avidPlugIns (pf)); }
 } // namespace folders

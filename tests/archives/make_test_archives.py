@@ -7,7 +7,7 @@ rows, products with one metadata item missing, damaged and hostile entries.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "scripts"))
 import kzip  # noqa: E402
 
 P = "Lumetra"

@@ -5,10 +5,11 @@
 # command (tools/make-installer.sh), which rebuilds the same exe in a folder
 # of its own from the same objects (compiler cache).
 #   tests/release/run-release-tests.sh [--no-vendor-build] build-win
+# CTest runs it in the Windows tree (label release: ctest --preset release).
 # --no-vendor-build leaves out the one test that builds the whole exe again
-# in a folder of its own (minutes without a warm compiler cache; the test
-# command passes it to stay within CI's time, tools/check-reproducible.sh
-# makes the full proof).
+# in a folder of its own (minutes without a warm compiler cache; CTest
+# passes it to stay within CI's time, tools/check-reproducible.sh makes the
+# full proof).
 # Prints a PASS or FAIL line per test; exit status 1 when any failed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -206,10 +207,10 @@ fi
 
 # ---- the vendor's command ---------------------------------------------------
 
+# A folder of its own, as a vendor's clone would have. KESTRUNE_ARCHIVE_CHECKER
+# (CTest sets it to the Windows tree's checker) saves building another.
 VENDOR_BUILD=$ROOT/build-release-test
-checker=()
-[[ ! -x $ROOT/build/kestrune-check-archive ]] || checker=(KESTRUNE_ARCHIVE_CHECKER="$ROOT/build/kestrune-check-archive")
-vendor() { env "${checker[@]}" SOURCE_DATE_EPOCH="$epoch" "$ROOT/tools/make-installer.sh" --build-dir "$VENDOR_BUILD" "$@"; }
+vendor() { SOURCE_DATE_EPOCH="$epoch" "$ROOT/tools/make-installer.sh" --build-dir "$VENDOR_BUILD" "$@"; }
 
 # Same sources, archive and date in another folder, linked later: the same
 # bytes as the tree under test, and the signed output as printed.

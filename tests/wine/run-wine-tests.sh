@@ -15,19 +15,21 @@
 #   - the same exe in a 32-bit prefix, with the 64-bit rows disabled (not
 #     with a Wine of KESTRUNE_WINE_DIR, which has no 32-bit prefix)
 #
-#   tests/wine/run-wine-tests.sh [build-dir]   (default: build-win)
+#   tests/wine/run-wine-tests.sh <build-dir>
 #
-# The build directory is the one made by
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-#   cmake --build build-win
+# The build directory is the windows-i686 preset's, where CTest runs this
+# (label wine):
+#   cmake --preset windows-i686 && cmake --build --preset windows-i686
+#   ctest --preset wine
 # tools/wine-env.sh picks the Wine. KESTRUNE_SCREENSHOT_DIR sends the
 # screenshots elsewhere (docs/screenshots for the README).
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tools/display.sh
-source tools/display.sh
-BUILD=$(realpath "${1:-build-win}")
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
+(($# == 1)) || { echo "usage: run-wine-tests.sh <windows build folder>" >&2; exit 2; }
+BUILD=$(realpath "$1")
 EXE=$BUILD/Kestrune.exe
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-wine-tests.XXXXXX")
 SHOTS=$BUILD/wine-screenshots
@@ -163,7 +165,7 @@ start_display() { [[ ${#xvfb_pids[@]} -gt 0 ]] || start_xvfb 97 1024x768; }
 # with PLANTED_BESIDE_EXE beside it, waits up to 60 s for its window, takes
 # a screenshot, closes it again, and checks that no planted DLL was loaded.
 shows_window() {
-  local label=$1 prefix=$2 exe=$3 id="" pid shot dir dll loaded="" overrides
+  local label=$1 prefix=$2 exe=$3 pid shot dir dll loaded="" overrides
   use_prefix "$prefix"
   dir=$WORK/$label-$prefix
   mkdir -p "$dir"
@@ -175,24 +177,15 @@ shows_window() {
   WINEDLLOVERRIDES="${overrides%,}=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
   pid=$!
   disown "$pid"
-  id=$(wait_for_window "${SHOT_WINDOW:-^Kestrune}" "$pid")
-  if [[ -z "$id" ]]; then
-    fail "$label shows its window ($prefix prefix)" "no window; log: $(tail -c 400 "$WORK/$label.log")"
-  else
-    sleep 3   # the first paint has to go through the repaint tick
-    # The README's licence screen is the shipped exe's own.
-    shot=$SHOTS/$label-$prefix.png
-    [[ $prefix == win64 ]] && shot=$SCREENSHOT_DIR/windows-main-window.png
-    mkdir -p "$(dirname "$shot")"
-    import -window root "$shot" 2>/dev/null
-    # A window that never painted stays one flat colour.
-    colours=$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)
-    if ((colours > 8)); then
-      pass "$label shows its window ($prefix prefix, $colours colours), screenshot $shot"
-    else
-      fail "$label shows its window ($prefix prefix)" "the screen has $colours colours: nothing was painted ($shot)"
-    fi
-  fi
+  # The README's licence screen is the shipped exe's own.
+  shot=$SHOTS/$label-$prefix.png
+  [[ $prefix == win64 ]] && shot=$SCREENSHOT_DIR/windows-main-window.png
+  screenshot "$shot" "^Kestrune" "$pid"
+  case $? in
+    0) pass "$label shows its window ($prefix prefix, $screenshot_colours colours), screenshot $shot" ;;
+    1) fail "$label shows its window ($prefix prefix)" "no window; log: $(tail -c 400 "$WORK/$label.log")" ;;
+    *) fail "$label shows its window ($prefix prefix)" "the screen has $screenshot_colours colours: nothing was painted ($shot)" ;;
+  esac
   "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   for dll in "${PLANTED_BESIDE_EXE[@]}"; do [[ -f "$dir/$dll.loaded" ]] && loaded+=" $dll"; done
@@ -404,34 +397,20 @@ flow_cases() {
 }
 
 # window_shot <file name> <line to wait for> <what> [script]: the autopilot
-# left running until the window (and the line) is there, then the screen.
+# left running until its window (SHOT_WINDOW, default the main one) and the
+# line are there, then the screen.
 window_shot() {
-  local name=$1 line=$2 what=$3 script=${4:-} pid id="" shot colours
+  local name=$1 line=$2 what=$3 script=${4:-} pid shot=$SCREENSHOT_DIR/$1.png
   : >"$WORK/$name.out"
   KESTRUNE_AUTOPILOT="$script" KESTRUNE_TEST_ARCHIVE="${SHOT_ARCHIVE:-}" "$WINE" "$WORK/bin/autopilot.exe" >"$WORK/$name.out" 2>/dev/null &
   pid=$!
   disown "$pid"
-  for _ in $(seq 120); do
-    id=$(xdotool search --onlyvisible --name "${SHOT_WINDOW:-^Kestrune}" 2>/dev/null | head -1)
-    [[ -n "$id" ]] && { [[ -z "$line" ]] || grep -qF "$line" "$WORK/$name.out"; } && break
-    id=""
-    sleep 0.5
-  done
-  if [[ -z "$id" ]]; then
-    # shellcheck disable=SC2016 # the quotes are part of the message
-    fail "screenshot of the $what ($AP_LABEL)" "no window${line:+ or no '$line'}: $(tr '\r\n' '  ' <"$WORK/$name.out")"
-  else
-    sleep 2 # the repaint tick
-    mkdir -p "$SCREENSHOT_DIR"
-    shot=$SCREENSHOT_DIR/$name.png
-    import -window root "$shot" 2>/dev/null
-    colours=$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)
-    if ((colours > 8)); then
-      pass "screenshot of the $what ($AP_LABEL, $colours colours): $shot"
-    else
-      fail "screenshot of the $what ($AP_LABEL)" "only $colours colours in $shot"
-    fi
-  fi
+  SCREENSHOT_SETTLE=2 screenshot "$shot" "${SHOT_WINDOW:-^Kestrune}" "$pid" "$WORK/$name.out" "$line"
+  case $? in
+    0) pass "screenshot of the $what ($AP_LABEL, $screenshot_colours colours): $shot" ;;
+    1) fail "screenshot of the $what ($AP_LABEL)" "no window or no '$line': $(tr '\r\n' '  ' <"$WORK/$name.out")" ;;
+    *) fail "screenshot of the $what ($AP_LABEL)" "only $screenshot_colours colours in $shot" ;;
+  esac
   "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 }

@@ -4,7 +4,7 @@
 # user space no 32-bit code segment at all (there not even Wine's WoW64 mode
 # can run 32-bit Windows code). The kernel then hands every 32-bit x86
 # program to qemu-i386 through binfmt_misc, and Debian's 32-bit Wine runs
-# under it unchanged. Called by tools/setup-windows.sh; does nothing where
+# under it unchanged. Called by tools/lib/setup-windows.sh; does nothing where
 # the kernel runs them; safe to run again. The registration lasts until the
 # next boot.
 #
@@ -15,7 +15,7 @@
 # trixie's qemu-user package (pinned, SHA-256 checked; apt checks it against
 # the signed Release file too), never installed over the system's packages.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 QEMU_VERSION=1:10.0.13+ds-0+deb13u1
 QEMU_DEB_SHA256=ca6ede739327a20ae5a3498230c8a3a9a072c586e131bc6bcc1201eb1725e336
@@ -36,7 +36,7 @@ binfmt=/proc/sys/fs/binfmt_misc
 if [[ -e $binfmt/qemu-i386 ]] && ! grep -qxF "interpreter $INTERPRETER" "$binfmt/qemu-i386"; then
   echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
 fi
-tools/runs-32bit.sh && exit 0
+tools/lib/runs-32bit.sh && exit 0
 
 if [[ ! -x $INTERPRETER ]]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-qemu.XXXXXX")
@@ -53,7 +53,7 @@ if [[ ! -x $INTERPRETER ]]; then
   request="qemu-user=$QEMU_VERSION"
   if ! apt-cache "${apt_options[@]}" madison qemu-user |
     awk -F' [|] ' -v want="$QEMU_VERSION" '$2 == want { found = 1 } END { exit !found }'; then
-    # A security update replaced it: the current one, as tools/apt-pinned.sh does.
+    # A security update replaced it: the current one, as apt-pinned.sh does.
     log "warning: qemu-user $QEMU_VERSION is no longer offered, taking trixie's current one"
     request=qemu-user
     QEMU_DEB_SHA256=""
@@ -78,7 +78,7 @@ if [[ ! -e $binfmt/qemu-i386 ]]; then
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$INTERPRETER"':OPF' |
     $SUDO tee "$binfmt/register" >/dev/null
 fi
-if ! tools/runs-32bit.sh; then
+if ! tools/lib/runs-32bit.sh; then
   log "32-bit programs still do not run ($(head -n 2 "$binfmt/qemu-i386" 2>&1 | tr '\n' ' '))"
   exit 1
 fi

@@ -2,15 +2,15 @@
 # What the Windows cross-build and its Wine tests need on Debian 12, pinned:
 # MinGW-w64 (posix threads), a Wine that runs the 32-bit program (Debian's
 # Wine 8 with its 32-bit half; where the kernel runs no 32-bit Linux
-# programs, tools/qemu-i386.sh has QEMU's user mode run them), static zlib,
+# programs, tools/lib/qemu-i386.sh has QEMU's user mode run them), static zlib,
 # NSIS (the benchmarks' peer), and static MinGW builds of libpng and
 # libjpeg-turbo made from Debian's own source packages into .deps/mingw-i686.
-# Called by tools/setup.sh --windows; safe to run again: it only installs or
+# Called by tools/setup.sh --windows (--vendor); safe to run again: it only installs or
 # builds what is missing.
 #   --vendor  only what building and signing the exe needs (tools/setup.sh
 #             --vendor, tools/make-installer.sh): no Wine, no test tools
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 ROOT=$PWD
 VENDOR=0
 [[ ${1:-} == --vendor ]] && VENDOR=1
@@ -61,11 +61,11 @@ declare -A SOURCE_SHA256=(
 )
 
 SETUP_NAME=setup-windows
-# shellcheck source=tools/apt-pinned.sh
-source "$ROOT/tools/apt-pinned.sh"
+# shellcheck source=tools/lib/apt-pinned.sh
+source "$ROOT/tools/lib/apt-pinned.sh"
 
 # Where the kernel runs no 32-bit Linux programs, QEMU's user mode runs them.
-((VENDOR)) || tools/qemu-i386.sh
+((VENDOR)) || tools/lib/qemu-i386.sh
 if ((VENDOR == 0)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   apt_updated=0

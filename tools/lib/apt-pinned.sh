@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by tools/setup.sh and tools/setup-windows.sh: installs Debian
+# Sourced by tools/setup.sh and tools/lib/setup-windows.sh: installs Debian
 # packages given as name[:arch]=version, only those that are missing. A
 # version that Debian has since replaced by a security update falls back to
 # the current one with a warning rather than failing the set-up.

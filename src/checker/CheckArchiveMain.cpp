@@ -1,18 +1,25 @@
 // kestrune-check-archive <product.zip>: the vendor's check of a product
-// archive before it is embedded. One line per problem, "<entry>: <problem>";
-// exit 0 when the archive is fine, 1 when it has problems, 2 when it cannot
-// be read at all.
+// archive before it is embedded. One line per problem, "<entry>: <problem>".
 
 #include "payload/ProductArchiveCheck.h"
 
 #include <iostream>
+
+/** The checker's exit status. The build, tools/make-installer.sh and
+    vendors' own scripts test these numbers, so they never change. */
+enum CheckStatus
+{
+    archiveFine = 0,
+    archiveHasProblems = 1,
+    archiveUnreadable = 2 // also a wrong command line
+};
 
 int main (int argc, char* argv[])
 {
     if (argc != 2)
     {
         std::cerr << "usage: kestrune-check-archive <product.zip>" << std::endl;
-        return 2;
+        return archiveUnreadable;
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
@@ -23,7 +30,7 @@ int main (int argc, char* argv[])
     if (! file.existsAsFile() || ! archive->openedOk())
     {
         std::cerr << file.getFullPathName() << ": cannot be read" << std::endl;
-        return 2;
+        return archiveUnreadable;
     }
 
     const auto problems = payload::checkProductArchive (std::move (archive), file.getFileName());
@@ -34,9 +41,9 @@ int main (int argc, char* argv[])
     if (problems.empty())
     {
         std::cout << file.getFileName() << ": fine" << std::endl;
-        return 0;
+        return archiveFine;
     }
 
     std::cout << file.getFileName() << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems") << std::endl;
-    return 1;
+    return archiveHasProblems;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Exit status 0 when 32-bit x86 Linux programs run here (natively or through
 # QEMU's binfmt_misc registration), 1 when they do not: Debian's Wine needs
-# them to run the 32-bit Kestrune.exe (tools/qemu-i386.sh, tools/wine-env.sh).
+# them to run the 32-bit Kestrune.exe (tools/lib/qemu-i386.sh,
+# tools/wine-env.sh).
 set -uo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-ia32.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
