@@ -34,7 +34,10 @@ elseif(KESTRUNE_CHECK_ARCHIVE)
         SOURCE_DIR "${PROJECT_SOURCE_DIR}"
         BINARY_DIR "${_host_tools}"
         CMAKE_ARGS -DKESTRUNE_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release
-        BUILD_COMMAND "${CMAKE_COMMAND}" --build "${_host_tools}" --target kestrune_check_archive
+        # GCC stops at a SOURCE_DATE_EPOCH that is set but empty; the
+        # checker's compilation date matters to no one.
+        BUILD_COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH
+                      "${CMAKE_COMMAND}" --build "${_host_tools}" --target kestrune_check_archive
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS "${_host_tools}/kestrune-check-archive")

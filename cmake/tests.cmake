@@ -52,7 +52,23 @@ if(CMAKE_CROSSCOMPILING)
         add_test(NAME wine COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/run-wine-tests.sh" "${CMAKE_BINARY_DIR}")
         # About four minutes where QEMU runs Wine's 32-bit processes, both
         # prefixes made anew.
-        set_tests_properties(wine PROPERTIES LABELS wine TIMEOUT 1800)
+        set_tests_properties(wine PROPERTIES LABELS wine TIMEOUT 1800 RESOURCE_LOCK wine-prefixes)
+
+        # The shipped program with a product of about 300 MB, built only when
+        # its test runs: the archive, the object and the exe take a gigabyte.
+        set(KESTRUNE_LARGE_PRODUCT_ARCHIVE "${CMAKE_BINARY_DIR}/large-product/Lumetra-300MB.zip"
+            CACHE INTERNAL "The Wine suite's large product")
+        add_custom_command(
+            OUTPUT "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}"
+            COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_large_product.py"
+                    "${KESTRUNE_DEMO_ARCHIVE}" "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}" 300
+            DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_large_product.py" "${KESTRUNE_DEMO_ARCHIVE}"
+            COMMENT "Building a product archive of 300 MB"
+            VERBATIM)
+        kestrune_add_installer(kestrune_large_product "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}" OUTPUT_NAME LargeProduct)
+        set_target_properties(kestrune_large_product PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        add_test(NAME wine_large_product COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh" "${CMAKE_BINARY_DIR}")
+        set_tests_properties(wine_large_product PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
     endif()
     return()
 endif()

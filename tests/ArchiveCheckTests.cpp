@@ -1,6 +1,8 @@
 #include "payload/ProductArchiveCheck.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
+
 using namespace testing_support;
 
 namespace
@@ -71,4 +73,25 @@ TEST (ArchiveCheck, LinkProblemsSayWhereTheLinkPoints)
     EXPECT_TRUE (lines[0].contains ("absolute path \"/usr/lib/x.dll\"")) << lines[0];
     EXPECT_TRUE (lines[1].contains ("\"../../../Other/x.dll\", outside its bundle")) << lines[1];
     EXPECT_TRUE (check ("check-letter-case", 100)[0].contains ("\"vst 64bit/Lumetra.dll\" differs in letter case"));
+}
+
+TEST (ArchiveCheck, AnArchiveTooLargeToCarryIsOneLineNamingBothSizes)
+{
+    // Sparse files: only the size is looked at.
+    TempFolder temp;
+    const auto file = temp / "Product.zip";
+
+    for (const auto size : { payload::maximumArchiveBytes, payload::maximumArchiveBytes + 1 })
+    {
+        ASSERT_TRUE (file.create().wasOk());
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) size);
+        const auto problems = payload::checkProductArchive (std::make_unique<juce::FileInputStream> (file), "Product.zip");
+        ASSERT_EQ (problems.size(), (size_t) 1) << size;
+
+        if (size > payload::maximumArchiveBytes)
+            EXPECT_EQ (problems[0].problem, "the archive is 1,000,000,001 bytes; an installer carries at most 1,000,000,000 bytes "
+                                            "(its 32-bit program holds the archive in its address space)");
+        else
+            EXPECT_TRUE (problems[0].problem.startsWith ("not a ZIP archive")) << problems[0].problem;
+    }
 }

@@ -47,6 +47,17 @@ done
 [[ -f $archive && -r $archive ]] || fail "cannot read the product archive $archive" 2
 [[ -z $password_file && -z $timestamp ]] || [[ -n $pkcs12 ]] || fail "--password-file and --timestamp go with --sign" 2
 archive=$(realpath -- "$archive")
+# Too large to carry: said at once, before anything is installed or built.
+# The limit is the archive check's (src/payload/ProductArchiveCheck.h).
+limit=$(sed -n 's/^constexpr juce::int64 maximumArchiveBytes = \([0-9]*\);$/\1/p' "$ROOT/src/payload/ProductArchiveCheck.h")
+[[ -n $limit ]] || fail "no archive size limit in src/payload/ProductArchiveCheck.h"
+size=$(stat -c %s -- "$archive")
+thousands() { sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$1"; }
+if ((size > limit)); then
+  fail "$(basename -- "$archive"): the archive is $(thousands "$size") bytes; an installer carries at most $(thousands "$limit") bytes (its 32-bit program holds the archive in its address space)"
+fi
+# GCC stops at a SOURCE_DATE_EPOCH that is set but empty; empty means unset.
+[[ -n ${SOURCE_DATE_EPOCH:-} ]] || unset SOURCE_DATE_EPOCH
 [[ -n $output ]] || output="$(basename -- "${archive%.[zZ][iI][pP]}")-Setup.exe"
 output=$(realpath -m -- "$output")
 [[ -d $(dirname -- "$output") ]] || fail "no folder for $output" 2

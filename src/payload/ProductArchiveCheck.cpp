@@ -20,6 +20,23 @@ juce::String numberOf (ReturnCode code)
     return juce::String (static_cast<int> (code));
 }
 
+/** 1234567890 as "1,234,567,890". */
+juce::String byteCount (juce::int64 bytes)
+{
+    const auto digits = juce::String (bytes);
+    juce::String text;
+
+    for (int i = 0; i < digits.length(); ++i)
+    {
+        if (i > 0 && (digits.length() - i) % 3 == 0)
+            text << ",";
+
+        text << digits[i];
+    }
+
+    return text;
+}
+
 juce::String withoutTrailingSeparator (const juce::String& name)
 {
     return isFolderName (name) ? name.dropLastCharacters (1) : name;
@@ -379,6 +396,10 @@ private:
 
 std::vector<ArchiveProblem> checkProductArchive (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveName)
 {
+    // One line, and nothing read: an installer built from it would not start.
+    if (const auto size = archive->getTotalLength(); size > maximumArchiveBytes)
+        return { { archiveName, "the archive is " + byteCount (size) + " bytes; an installer carries at most " + byteCount (maximumArchiveBytes) + " bytes (its 32-bit program holds the archive in its address space)" } };
+
     return Checker (std::move (archive), archiveName).run();
 }
 } // namespace payload

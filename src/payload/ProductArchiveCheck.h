@@ -14,6 +14,13 @@ struct ArchiveProblem
     juce::String problem;
 };
 
+/** The largest product archive an installer carries. The archive lies in the
+    32-bit program's image, which must fit its address space beside the
+    system's own mappings: under Wine on machines whose kernel runs no
+    32-bit programs (QEMU's user mode), an image above about 1.06 GB does not
+    start at all. */
+constexpr juce::int64 maximumArchiveBytes = 1000000000;
+
 /** Everything in a product archive that would make an installer built from
     it stop, install a broken product or write where it must not, judged as
     the installer reads the archive. Run by the build before the archive is

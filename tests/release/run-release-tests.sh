@@ -254,6 +254,21 @@ else
   fail "make-installer.sh stops at a broken archive with the check's lines and status 1, before building" "status $status"
 fi
 
+# An archive too large to carry: one line naming both sizes, before
+# anything is installed or built (a sparse file: only its size counts).
+truncate -s 1000000001 "$TMP/Huge.zip"
+set +e
+vendor "$TMP/Huge.zip" -o "$TMP/huge.exe" >"$TMP/huge.log" 2>"$TMP/huge.err"
+status=$?
+set -e
+if ((status == 1)) && [[ $(cat "$TMP/huge.err") == "make-installer: Huge.zip: the archive is 1,000,000,001 bytes; an installer carries at most 1,000,000,000 bytes"* ]] &&
+   [[ $(wc -l <"$TMP/huge.err") == 1 && ! -s $TMP/huge.log && ! -e $TMP/huge.exe ]]; then
+  pass "make-installer.sh refuses an archive too large to carry in one line, before anything else"
+else
+  fail "make-installer.sh refuses an archive too large to carry in one line, before anything else" "status $status: $(head -3 "$TMP/huge.err" "$TMP/huge.log")"
+fi
+rm -f "$TMP/Huge.zip"
+
 # A wrong password stops the run before the build, in one line, and leaves
 # an earlier output as it was.
 echo "last release" >"$TMP/kept.exe"

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# A product of about 300 MB through the shipped program under Wine, as a
+# vendor of a sample library ships it and a user installs it:
+#   - the exe built from that product (the cmake target
+#     kestrune_large_product: tests/archives/make_large_product.py's
+#     archive, checked and embedded like any product), signed as vendors ship
+#     it;
+#   - started in the 64-bit prefix and installed through its window: "I
+#     Agree", "Install Now!", the confirmation and the closing box, clicked
+#     and answered with the Return key as a user does;
+#   - it must end with "Installation has finished!" and 0, and every file it
+#     wrote must equal its archive entry byte for byte;
+#   - its peak anonymous memory must stay near the demo product's, installed
+#     the same way first: a program that held the archive or a whole entry in
+#     memory would not.
+#
+#   tests/wine/large-product.sh <build-dir>
+# Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
+set -uo pipefail
+cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
+BUILD=$(realpath "${1:?usage: large-product.sh <build-dir>}")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-large-product.XXXXXX")
+PRODUCT=Lumetra
+
+passed=0 failed=0
+pass() { echo "PASS: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1${2:+ -- $2}"; failed=$((failed + 1)); }
+# shellcheck disable=SC2317 # run by the EXIT trap
+cleanup() {
+  [[ -n "${WINESERVER:-}" ]] && "$WINESERVER" -k 2>/dev/null
+  stop_xvfb
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+finish() {
+  echo "wine large product: $passed passed, $failed failed"
+  ((failed == 0))
+  exit
+}
+
+echo "== building the installer of a 300 MB product"
+if ! cmake --build "$BUILD" --target kestrune_large_product >"$WORK/build.log" 2>&1; then
+  fail "installer of a 300 MB product builds" "$(tail -c 600 "$WORK/build.log")"
+  finish
+fi
+archive=$(sed -n 's/^KESTRUNE_LARGE_PRODUCT_ARCHIVE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+exe=$WORK/signed/LargeProduct.exe
+mkdir -p "$WORK/signed"
+if ! tests/release/sign-test-exe.sh "$BUILD/LargeProduct.exe" "$exe" >"$WORK/sign.log" 2>&1 ||
+  ! tests/release/sign-test-exe.sh "$BUILD/Kestrune.exe" "$WORK/signed/Kestrune.exe" >>"$WORK/sign.log" 2>&1; then
+  fail "signed copies of the installers" "$(tail -c 400 "$WORK/sign.log")"
+  finish
+fi
+echo "archive: $(stat -c %s "$archive") bytes, installer: $(stat -c %s "$exe") bytes"
+
+vars=$(tools/wine-env.sh win64) || { fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"; finish; }
+eval "$vars"
+start_xvfb 93 1024x768 || { fail "Xvfb"; finish; }
+
+to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
+appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
+programdata=$(to_unix 'C:\ProgramData')
+pf86=$(to_unix 'C:\Program Files (x86)')
+pf64=$(to_unix 'C:\Program Files')
+library=$programdata/Orvane/$PRODUCT/Library.$PRODUCT
+
+# click <window id> <x> <y>: a click at that point of the 800 x 600 content,
+# whatever frame Wine puts around it.
+click() {
+  local WIDTH HEIGHT border
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  border=$(((WIDTH - 800) / 2))
+  xdotool mousemove --window "$1" $((border + $2)) $((HEIGHT - 600 - border + $3)) click 1
+}
+# answer <window name> <pid>: waits for that box and presses Return, its
+# first button ("Install Now!", "OK").
+answer() {
+  local id
+  id=$(wait_for_window "$1" "$2") || return 1
+  sleep 1
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool key --clearmodifiers Return
+}
+
+# install_through_window <label> <exe>: a user who never installed the
+# product installs every row it offers (AAX too: Avid's folder is there).
+# Sets run_rc, run_seconds (confirmation to the closing box) and peak_kb,
+# the largest anonymous memory of the process that runs the program (under
+# QEMU's user mode, the emulator's process), sampled until it ends; false
+# with a FAIL line when the window or a box did not come.
+install_through_window() {
+  local label=$1 exe=$2 pid main confirmed=0 start name
+  name=$(basename "$exe")
+  rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
+    "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
+  mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins"
+  rm -f "$WORK/peak-kb"
+  "$WINE" "$exe" >"$WORK/$label.log" 2>&1 &
+  pid=$!
+  (
+    peak=0
+    while kill -0 "$pid" 2>/dev/null; do
+      for p in $(pgrep -f "${name//./\\.}"); do
+        kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null)
+        ((${kb:-0} > peak)) && peak=$kb && echo "$peak" >"$WORK/peak-kb"
+      done
+      sleep 0.2
+    done
+  ) &
+  main=$(wait_for_window '^Kestrune' "$pid")
+  if [[ -z "$main" ]]; then
+    fail "$label: the installer shows its window" "$(tail -c 400 "$WORK/$label.log")"
+    return 1
+  fi
+  sleep 2
+  # "I Agree" and, once the rows are set up, "Install Now!" lie at the same
+  # place; "Install Now!" does nothing until the rows are ready.
+  click "$main" 600 555
+  for _ in $(seq 40); do
+    sleep 3
+    if xdotool search --onlyvisible --name '^Please confirm' >/dev/null 2>&1; then
+      answer '^Please confirm' "$pid" && confirmed=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    click "$main" 600 555
+  done
+  if ((!confirmed)); then
+    fail "$label: Install Now! asks for confirmation" "$(tail -c 400 "$WORK/$label.log")"
+    return 1
+  fi
+  start=$SECONDS
+  if ! answer '^Installation has finished!' "$pid"; then
+    fail "$label: the install ends with \"Installation has finished!\"" \
+      "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    return 1
+  fi
+  wait "$pid"
+  run_rc=$?
+  run_seconds=$((SECONDS - start))
+  sleep 0.5
+  peak_kb=$(cat "$WORK/peak-kb" 2>/dev/null || echo 0)
+}
+
+# The demo product first, through the same window: what the program needs
+# whatever the product's size.
+install_through_window demo "$WORK/signed/Kestrune.exe" || finish
+demo_peak_kb=$peak_kb
+install_through_window "300 MB product" "$exe" || finish
+if ((run_rc == 0)); then
+  pass "300 MB product: shown, installed, \"Installation has finished!\" and return code 0 ($run_seconds s after the confirmation)"
+else
+  fail "300 MB product: the install ends with return code 0" "got $run_rc"
+fi
+
+# Every entry of the rows that were ticked, compared with what was written.
+mkdir -p "$WORK/entries"
+unzip -q "$archive" -d "$WORK/entries"
+mismatches=""
+compare() { cmp -s "$1" "$2" || mismatches+=" $2"; }
+compare "$WORK/entries/VST 64bit/$PRODUCT.dll" "$pf64/VSTPlugins/Orvane/$PRODUCT.dll"
+compare "$WORK/entries/VST3 64bit/$PRODUCT.vst3" "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3"
+compare "$WORK/entries/VST 32bit/$PRODUCT.dll" "$pf86/VSTPlugins/Orvane/$PRODUCT.dll"
+compare "$WORK/entries/VST3 32bit/$PRODUCT.vst3" "$pf86/Common Files/VST3/Orvane/$PRODUCT.vst3"
+# compare_tree <entries folder> <installed folder>: every file, and no more.
+compared=0
+compare_tree() {
+  local f n=0
+  while IFS= read -r -d '' f; do
+    compare "$f" "$2/${f#"$1/"}"
+    n=$((n + 1))
+  done < <(find "$1" -type f -print0)
+  [[ $(cd "$2" 2>/dev/null && find . -type f | wc -l) == "$n" ]] || mismatches+=" (other files in $2)"
+  compared=$((compared + n))
+}
+compare_tree "$WORK/entries/ContentLibrary" "$library"
+compare_tree "$WORK/entries/AAX/$PRODUCT.aaxplugin" "$pf64/Common Files/Avid/Audio/Plug-Ins/Orvane/$PRODUCT.aaxplugin"
+if [[ -z "$mismatches" ]] && ((compared > 500)); then
+  pass "every installed file equals its entry: four plug-ins, the AAX bundle and the library, $compared files in the bundles ($(du -sm "$library" | cut -f1) MB)"
+else
+  fail "every installed file equals its entry" "differ or missing:${mismatches:0:600}"
+fi
+
+archive_kb=$(($(stat -c %s "$archive") / 1024))
+# Holding the archive, or its largest entry, would add far more than this.
+if ((peak_kb > 0 && demo_peak_kb > 0 && peak_kb < demo_peak_kb + archive_kb / 4)); then
+  pass "peak anonymous memory $((peak_kb / 1024)) MB with the $((archive_kb / 1024)) MB archive, $((demo_peak_kb / 1024)) MB with the demo product"
+else
+  fail "peak anonymous memory does not grow with the archive" \
+    "$((peak_kb / 1024)) MB with the $((archive_kb / 1024)) MB archive, $((demo_peak_kb / 1024)) MB with the demo product"
+fi
+finish
