@@ -70,3 +70,12 @@ TEST (ArchiveCheck, LinkProblemsSayWhereTheLinkPoints)
     EXPECT_TRUE (lines[1].contains ("\"../../../Other/x.dll\", outside its bundle")) << lines[1];
     EXPECT_TRUE (check ("check-letter-case", 100)[0].contains ("\"vst 64bit/Lumetra.dll\" differs in letter case"));
 }
+
+TEST (ArchiveCheck, MoreEntriesThanTheInstallerReadsIsOneLine)
+{
+    // Not five "missing" lines for metadata that is there, past the entries
+    // that the end record's count reaches.
+    EXPECT_EQ (check ("check-many-entries", 100),
+               lines ({ "check-many-entries.zip: holds 70019 entries, but the installer reads only the first 65535 "
+                        "(the count that the end record can give, without ZIP64)" }));
+}

@@ -43,8 +43,9 @@ struct Directory
     record searched backwards over the last megabyte, 22 bytes at a time, and
     a directory offset 4 bytes too high taken back, as some writers store it.
     Whether each record starts with its signature is noted, not required:
-    the reader does not look. */
-Directory readDirectory (const void* data, size_t size)
+    the reader does not look. `walkPastCount` goes on past the end record's
+    count while records follow, to find those that the reader leaves out. */
+Directory readDirectory (const void* data, size_t size, bool walkPastCount = false)
 {
     Directory directory;
     auto* bytes = static_cast<const juce::uint8*> (data);
@@ -90,12 +91,16 @@ Directory readDirectory (const void* data, size_t size)
     const auto length = (size_t) (total - offset);
     size_t pos = 0;
 
-    for (int i = 0; i < count; ++i)
+    // Past the count, only records that carry their signature are taken.
+    for (int i = 0; i < count || walkPastCount; ++i)
     {
         if (pos + 46 > length)
             break;
 
         const auto* record = start + pos;
+
+        if (i >= count && juce::ByteOrder::littleEndianInt (record) != directoryRecordSignature)
+            break;
         const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (record + 28);
 
         if (pos + 46 + nameLength > length)
@@ -343,6 +348,60 @@ juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>
         return juce::Result::fail ("no such entry");
 
     return readWholeEntry (zip, index, recordedCrcs[(size_t) index], block);
+}
+
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)
+{
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || (size_t) index >= recordedCrcs.size())
+        return juce::Result::fail ("no such entry");
+
+    std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) };
+
+    if (stream == nullptr)
+        return juce::Result::fail ("cannot open " + entry->filename);
+
+    const auto expected = juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+    char buffer[65536];
+    juce::int64 total = 0;
+    uLong crc = 0; // crc32 of no bytes
+
+    // One byte past the recorded size is asked for, so that a longer entry fails.
+    while (total <= expected)
+    {
+        const auto n = stream->read (buffer, (int) juce::jmin ((juce::int64) sizeof (buffer), expected - total + 1));
+
+        if (n <= 0)
+            break;
+
+        total += n;
+
+        if (total > expected)
+            break;
+
+        crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (buffer), (uInt) n);
+
+        if (destination != nullptr && ! destination->write (buffer, (size_t) n))
+            return juce::Result::fail ("could not write " + entry->filename);
+
+        if (onBlock)
+            onBlock (total);
+    }
+
+    if (total != expected)
+        return juce::Result::fail ("incomplete entry " + entry->filename);
+
+    if ((juce::uint32) crc != recordedCrcs[(size_t) index])
+        return juce::Result::fail ("damaged entry " + entry->filename);
+
+    return juce::Result::ok();
+}
+
+int countDirectoryRecords (const void* data, size_t size)
+{
+    const auto records = readDirectory (data, size, true).records.size();
+    return (int) juce::jmin (records, (size_t) std::numeric_limits<int>::max());
 }
 
 juce::String listEntries (const juce::ZipFile& zip)

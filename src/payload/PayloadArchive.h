@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <vector>
+
 /** One stored piece of the product archive, as the build laid it into the
     executable's read-only data. */
 struct PayloadPart
@@ -76,6 +79,18 @@ juce::Result readWholeEntry (juce::ZipFile& zip, int index, juce::uint32 recorde
 /** The same with the CRC-32 taken from `recordedCrcs` (readRecordedCrcs of
     the archive); fails for an index that has none. */
 juce::Result readWholeEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::MemoryBlock& block);
+
+/** Decompresses entry `index` in blocks, writing them to `destination` when
+    there is one and calling `onBlock` with the bytes so far after each
+    block; fails unless as many bytes as the archive records arrived and
+    their CRC-32 matches recordedCrcs[index]. Holds one block at a time. */
+juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock = {});
+
+/** How many records the central directory holds, counted by walking them
+    from where the end record says it starts until a record's signature is
+    missing. More than juce::ZipFile's entries when the end record's count
+    field (16 bits, no ZIP64) cannot hold them all. */
+int countDirectoryRecords (const void* data, size_t size);
 
 /** "name\n" for every entry, in archive order. */
 juce::String listEntries (const juce::ZipFile& zip);

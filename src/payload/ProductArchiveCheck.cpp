@@ -128,6 +128,16 @@ public:
             return problems;
         }
 
+        // Every entry past the reader's count would be reported missing one
+        // by one, metadata first: one line says what is wrong instead.
+        const auto records = countDirectoryRecords (data.getData(), data.getSize());
+
+        if (records > zip->getNumEntries())
+        {
+            add (archiveName, "holds " + juce::String (records) + " entries, but the installer reads only the first " + juce::String (zip->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
+            return problems;
+        }
+
         if (crcs.size() != (size_t) zip->getNumEntries())
             add (archiveName, "the archive's central directory cannot be read whole");
 
