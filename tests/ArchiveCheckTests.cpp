@@ -95,3 +95,12 @@ TEST (ArchiveCheck, AnArchiveTooLargeToCarryIsOneLineNamingBothSizes)
             EXPECT_TRUE (problems[0].problem.startsWith ("not a ZIP archive")) << problems[0].problem;
     }
 }
+
+TEST (ArchiveCheck, MoreEntriesThanTheInstallerReadsIsOneLine)
+{
+    // Not five "missing" lines for metadata that is there, past the entries
+    // that the end record's count reaches.
+    EXPECT_EQ (check ("check-many-entries", 100),
+               lines ({ "check-many-entries.zip: holds 70019 entries, but the installer reads only the first 65535 "
+                        "(the count that the end record can give, without ZIP64)" }));
+}

@@ -1,6 +1,7 @@
 // Planning, writing and removing rows against real folders, real file
 // system faults and hostile archives.
 
+#include "platform/Platform.h"
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
@@ -20,11 +21,45 @@ namespace
 {
 using Row = MainContentComponent::PluginLocationInstaller;
 
+/** Chooses the row's folder and takes its plan, as confirming a run does. */
 void choose (Row* row, const juce::File& folder)
 {
     ASSERT_NE (row, nullptr);
     row->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification);
+    row->takePlan();
 }
+
+/** Forgets the row's stored folders: earlier tests store theirs in the
+    same settings file. */
+void forgetStoredFolder (Installer& installer, Row* row)
+{
+    installer.component->settings.setValue (row->getProductLocationKey(), {});
+    installer.component->settings.setValue (row->getGenericLocationKey(), {});
+}
+
+/** The permission bits, as lstat reports them. */
+int modeOf (const juce::File& f)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+}
+
+/** Makes `file` undeletable and unreplaceable, even for root, while it lives. */
+struct ScopedImmutable
+{
+    explicit ScopedImmutable (const juce::File& f) : file (f) { held = run ("+i"); }
+    ~ScopedImmutable() { run ("-i"); }
+    bool run (const char* flag) const
+    {
+        juce::ChildProcess chattr;
+        return chattr.start (juce::StringArray { "chattr", flag, file.getFullPathName() }) && chattr.waitForProcessToFinish (10000)
+               && chattr.getExitCode() == 0;
+    }
+    juce::File file;
+    bool held = false;
+};
 
 bool isReadOnlyFolder (const juce::File& f)
 {
@@ -315,6 +350,12 @@ TEST (Remove, TheLibraryLosesOnlyItsPatternFilesAndTheFolderOnlyWhenEmpty)
     EXPECT_TRUE (row->uninstallTarget());
     EXPECT_EQ (filesBelow (library), lines ({ "deep", "keep.dat" }));
 
+    // What is kept keeps its permissions: read-only for everyone before,
+    // setReadOnly (false) made it writable by everyone.
+    EXPECT_EQ (modeOf (library / "keep.dat"), 0444);
+    EXPECT_EQ (modeOf (library / "deep") & 0022, 0);
+    EXPECT_EQ (modeOf (library) & 0022, 0);
+
     (library / "keep.dat").deleteFile();
     makeFile (library / "c.tesk3");
     EXPECT_TRUE (row->uninstallTarget());
@@ -429,6 +470,7 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
         EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "bad-crc.bin").exists());
         EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
+        EXPECT_EQ (row->statusText, "not installed");
     }
     {
         // A link text longer than any path is not read on.
@@ -478,7 +520,12 @@ TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)
     ASSERT_EQ (answerer.seen.size(), 1u);
     EXPECT_EQ (answerer.seen[0].title, "Error");
     EXPECT_EQ (answerer.seen[0].message, "Could not create:\n" + bundle.getFullPathName() + "\nCould not create:\n" + (bundle / "NoFolder" / "file.bin").getFullPathName());
-    EXPECT_EQ (row->statusText, "finished");
+
+    // Partly written: not installed, but its folder is stored so that a
+    // later run finds it and can remove it.
+    EXPECT_EQ (row->statusText, "not installed");
+    EXPECT_FALSE (row->written);
+    EXPECT_EQ (installer.component->settings.getValue (row->getProductLocationKey()), temp.folder.getFullPathName());
 }
 
 TEST (Install, ASecondClickWhileARunIsInProgressStartsNothing)
@@ -541,6 +588,7 @@ TEST (Install, ARowThatWroteNothingIsNotFinishedAndItsFolderIsNotStored)
         }
 
         choose (row, volume != nullptr ? volume->folder : temp.folder);
+        forgetStoredFolder (installer, row);
 
         ModalAnswerer answerer;
         answerer.answer ("An error has occurred", "Ignore");
@@ -577,28 +625,48 @@ TEST (Install, FolderEntriesThatNameTheBundleItselfAreSkipped)
 TEST (Install, NothingIsWrittenThroughALinkThatWasAlreadyThere)
 {
     // The library's removal keeps what does not match its pattern: a link
-    // among it, or the library's folder itself as a link, would carry the
-    // new files wherever it points.
-    for (auto* linked : { "Library.Lumetra/Presets", "Library.Lumetra" })
+    // among it, or the library's folder itself as a link (a library moved to
+    // another drive, or a junction planted where users may create folders),
+    // would have its pattern files deleted and the new files written
+    // wherever it points. Such a row is refused before anything is touched.
+    struct Case
+    {
+        const char* linked;
+        bool install;
+    };
+    const Case cases[] = { { "Library.Lumetra/Presets", true }, { "Library.Lumetra", true }, { "Library.Lumetra", false }, { "", true }, { "", false } };
+
+    for (const auto& c : cases)
     {
         Installer installer ("folders-naming-the-bundle");
         TempFolder temp;
         auto* row = installer.row ("ContentLibrary");
-        choose (row, temp / "chosen");
-        makeFile (temp / "outside/keep.dat");
+        const auto outside = temp / "outside";
+        const juce::StringArray outsideFiles = lines ({ "keep.wav", "notes.txt", "song.tesk3", "sub", "sub/deep.txt" });
+
+        for (auto& f : outsideFiles)
+            if (f != "sub")
+                makeFile (outside / f);
+
+        const auto fileMode = modeOf (outside / "keep.wav"), folderMode = modeOf (outside / "sub");
+
         makeFile (temp / "chosen/Library.Lumetra/keep.dat");
-        const auto link = temp / "chosen" / linked;
+        const auto link = (temp / "chosen").getChildFile (c.linked);
         link.deleteRecursively();
-        ASSERT_TRUE ((temp / "outside").createSymbolicLink (link, true)) << linked;
+        ASSERT_TRUE (outside.createSymbolicLink (link, true)) << c.linked;
+        choose (row, temp / "chosen");
 
         ModalAnswerer answerer;
-        EXPECT_TRUE (row->installTarget()) << linked;
-        ASSERT_EQ (answerer.seen.size(), 1u) << linked;
+        EXPECT_TRUE (c.install ? row->installTarget() : row->uninstallTarget()) << c.linked;
+        ASSERT_EQ (answerer.seen.size(), 1u) << c.linked;
         EXPECT_EQ (answerer.seen[0].title, "Error");
-        EXPECT_TRUE (answerer.seen[0].message.contains ("Refused to write through the symbolic link " + link.getFullPathName())) << answerer.seen[0].message;
-        EXPECT_EQ (filesBelow (temp / "outside"), lines ({ "keep.dat" })) << linked;
-        EXPECT_TRUE (link.isSymbolicLink()) << linked;
-        EXPECT_EQ (row->statusText, "not installed") << linked;
+        EXPECT_EQ (answerer.seen[0].message, (c.install ? "Could not create:\n" : "Could not remove:\n") + row->getTargetFile().getFullPathName() + "\n" + (c.install ? "Refused to write through the symbolic link " : "Refused to remove anything through the symbolic link ") + link.getFullPathName());
+        EXPECT_EQ (filesBelow (outside), outsideFiles) << c.linked;
+        EXPECT_EQ (modeOf (outside / "keep.wav"), fileMode) << c.linked;
+        EXPECT_EQ (modeOf (outside / "sub"), folderMode) << c.linked;
+        EXPECT_TRUE (link.isSymbolicLink()) << c.linked;
+        EXPECT_EQ (row->statusText, c.install ? "not installed" : "not removed") << c.linked;
+        EXPECT_FALSE (c.install ? row->written : row->removed) << c.linked;
     }
 }
 
@@ -769,4 +837,177 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (std::_Exit (installWithALongWrite (false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
     EXPECT_EXIT (std::_Exit (installWithALongWrite (true) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (Install, AnUnreadableBundleLeavesTheEarlierOneAsItWas)
+{
+    // The earlier bundle used to be removed before a single entry was read.
+    for (auto* archive : { "damaged", "nothing-readable" })
+    {
+        Installer installer (archive);
+        TempFolder temp;
+        auto* row = installer.row ("AAX_64");
+        choose (row, temp.folder);
+        makeFile (temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin", "the earlier version");
+        makeFile (temp / "Lumetra.aaxplugin/old.bin");
+        forgetStoredFolder (installer, row);
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget()) << archive;
+        ASSERT_EQ (answerer.seen.size(), 1u) << archive;
+        EXPECT_EQ (answerer.seen[0].title, "Internal Error");
+        EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
+        EXPECT_EQ (filesBelow (temp / "Lumetra.aaxplugin"), lines ({ "Contents", "Contents/x64", "Contents/x64/Lumetra.aaxplugin", "old.bin" })) << archive;
+        EXPECT_EQ ((temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin").loadFileAsString(), "the earlier version");
+        EXPECT_EQ (row->statusText, "not installed") << archive;
+        EXPECT_EQ (installer.component->settings.getValue (row->getProductLocationKey()), "") << archive;
+    }
+}
+
+TEST (Install, ABundleWithAFileHeldByTheHostIsNotInstalledAfterIgnore)
+{
+    // A host holds the 64-bit binary: the earlier bundle cannot be removed
+    // whole, the new binary cannot replace it, and "Ignore" goes on.
+    Installer installer ("complete");
+    TempFolder temp;
+    auto* row = installer.row ("AAX_64");
+    choose (row, temp.folder);
+    const auto held = temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin";
+    makeFile (held, "the earlier version");
+    ScopedImmutable immutable (held);
+
+    if (! immutable.held)
+        GTEST_SKIP() << "chattr +i does not work here";
+
+    ModalAnswerer answerer;
+    answerer.answer ("An error has occurred", "Ignore");
+    EXPECT_TRUE (row->installTarget());
+    EXPECT_EQ (held.loadFileAsString(), "the earlier version");
+    EXPECT_TRUE ((temp / "Lumetra.aaxplugin/Contents/Win32/Lumetra.aaxplugin").existsAsFile());
+    EXPECT_FALSE (row->written);
+    EXPECT_EQ (row->statusText, "not installed");
+    EXPECT_EQ (installer.component->settings.getValue (row->getProductLocationKey()), temp.folder.getFullPathName());
+}
+
+TEST (Remove, ALinkInsideABundleOrTheLibraryIsRemovedAsALink)
+{
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        const char* linkInside;
+        const char* linkTarget; // below "outside"
+    };
+    const Case cases[] = {
+        { "complete", "AAX_64", "Lumetra.aaxplugin/Contents/out", "" },
+        { "six-rows", "ContentLibrary", "Library.Lumetra/samples.txt", "sub/deep.txt" }, // matches the pattern
+        { "six-rows", "ContentLibrary", "Library.Lumetra/Samples", "" }, // kept, then removed with the empty library
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp / "chosen");
+        const auto outside = temp / "outside";
+        makeFile (outside / "song.tesk3");
+        makeFile (outside / "sub/deep.txt");
+        makeFile (outside / "sub/x.bin");
+        const auto link = temp / "chosen" / c.linkInside;
+        makeFile (link.getParentDirectory() / "a.tesk3");
+        const auto fileMode = modeOf (outside / "sub/x.bin");
+        ASSERT_TRUE (outside.getChildFile (c.linkTarget).createSymbolicLink (link, true));
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->uninstallTarget()) << c.linkInside;
+        EXPECT_TRUE (answerer.seen.empty()) << c.linkInside;
+        EXPECT_FALSE (link.existsAsFile() || link.isDirectory() || platform::isLink (link)) << c.linkInside;
+        EXPECT_FALSE (row->getTargetFile().exists()) << c.linkInside;
+        EXPECT_EQ (filesBelow (outside), lines ({ "song.tesk3", "sub", "sub/deep.txt", "sub/x.bin" })) << c.linkInside;
+        EXPECT_EQ (modeOf (outside / "sub/x.bin"), fileMode) << c.linkInside;
+        EXPECT_EQ (row->statusText, "finished") << c.linkInside;
+    }
+}
+
+TEST (Remove, IgnoredOrFailedDeletionsLeaveTheRowNotRemoved)
+{
+    // Read-only volume for the single file, an immutable pattern file for the
+    // library: the user answers "Ignore", or the deletion fails silently.
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        const char* file;
+        int questions;
+    };
+    const Case cases[] = {
+        { "complete", "VST_64", "Lumetra.dll", 1 },
+        { "complete", "AAX_64", "Lumetra.aaxplugin/Contents/x.bin", 1 },
+        { "six-rows", "ContentLibrary", "Library.Lumetra/a.tesk3", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp.folder);
+        makeFile (temp / c.file);
+        ScopedImmutable immutable (temp / c.file);
+
+        if (! immutable.held)
+            GTEST_SKIP() << "chattr +i does not work here";
+
+        ModalAnswerer answerer;
+        answerer.answer ("An error has occurred", "Ignore");
+        EXPECT_TRUE (row->uninstallTarget()) << c.file;
+        EXPECT_EQ ((int) answerer.seen.size(), c.questions) << c.file;
+        EXPECT_TRUE ((temp / c.file).existsAsFile()) << c.file;
+        EXPECT_FALSE (row->removed) << c.file;
+        EXPECT_EQ (row->statusText, "not removed") << c.file;
+    }
+}
+
+TEST (Install, ARunCarriesOutThePlanThatWasConfirmed)
+{
+    // Ticking a row or changing a folder after the summary, or unticking a
+    // row whose write failed, changed what the run did and how it ended. The
+    // run ends the application, so it runs in a child process.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            Installer installer ("complete");
+            installer.agree();
+            TempFolder temp;
+            auto& c = *installer.component;
+            const auto choose = [&] (const char* id, const juce::File& folder)
+            { installer.row (id)->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification); };
+
+            choose ("VST_32", temp / "plan");
+            choose ("VST3_32", temp / "plan32");
+            choose ("VST3_64", temp / "plan");
+            makeFile (temp / "blocked", "a file where the folder must go");
+            choose ("VST_64", temp / "blocked");
+            installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
+            installer.row ("AAX_64")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+            ModalAnswerer answerer;
+            answerer.answer ("Please confirm the installation settings:", "Install Now!", [&]
+                             {
+                                 installer.row ("VST_32")->enableToggle.setToggleState (true, juce::dontSendNotification);
+                                 choose ("VST3_64", temp / "elsewhere"); });
+            answerer.answer ("An error has occurred", "Ignore", [&]
+                             { installer.row ("VST_64")->enableToggle.setToggleState (false, juce::dontSendNotification); });
+            answerer.answer ("An error has occurred", "Ignore");
+            c.buttonClicked (&c.installButton);
+
+            const auto closing = answerer.seen.empty() ? SeenBox() : answerer.seen.back();
+            const auto ok = ! (temp / "plan/Lumetra.dll").exists() && (temp / "plan/Lumetra.vst3").existsAsFile()
+                            && (temp / "plan32/Lumetra.vst3").existsAsFile() && ! (temp / "elsewhere").exists()
+                            && closing.title == "Installation incomplete!" && closing.message.trim() == "These were not installed:\nVST 64bit";
+            std::_Exit (ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
 }

@@ -98,7 +98,7 @@ TEST (Flow, CancelInTheSecondOfFiveRowsKeepsTheFirstAndTouchesNoOther)
                              "complete",
                              m.environment());
     ASSERT_TRUE (run.finished);
-    EXPECT_EQ (run.returnValue, 0);
+    EXPECT_EQ (run.returnValue, 1); // it had written a row
     EXPECT_TRUE (run.boxes().contains ("Installation canceled!|"));
     EXPECT_FALSE (run.boxes().contains ("Installation has finished!"));
 
@@ -138,7 +138,7 @@ TEST (Flow, CancelDuringARunStopsItBetweenRowsWithEveryFileWhole)
                              "complete",
                              m.environment());
     ASSERT_TRUE (run.finished);
-    EXPECT_EQ (run.returnValue, 0);
+
     EXPECT_FALSE (run.boxes().contains ("Installation has finished!"));
 
     struct Expected
@@ -163,6 +163,9 @@ TEST (Flow, CancelDuringARunStopsItBetweenRowsWithEveryFileWhole)
 
     EXPECT_LT (written, 4);
     EXPECT_FALSE ((m.x64 / "Common Files/Avid").exists());
+
+    // "Cancel" may land before the confirmation, which touches nothing.
+    EXPECT_EQ (run.returnValue, written > 0 ? 1 : 0);
 }
 
 TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
@@ -181,6 +184,9 @@ TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
         { "directory-offset-4-high", 0, "Installation has finished!|", 0, 4, 10 },
         { "damaged-vst3", 1, "Installation incomplete!|These were not installed:\\nVST3 64bit\\n", 1, 3, 8 },
         { "nothing-readable", 6, "Installation failed!|Nothing was installed.", 1, 0, 0 },
+        // One file of the bundle does not read whole: the rest is written and
+        // its folder stored, but it is not installed.
+        { "damaged", 1, "Installation incomplete!|These were not installed:\\nAAX 64bit\\n", 1, 4, 10 },
     };
 
     for (const auto& c : cases)
@@ -209,4 +215,53 @@ TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
         const auto settings = juce::parseXML (m.settingsFile());
         EXPECT_EQ (settings != nullptr ? settings->getNumChildElements() : 0, c.settingsKeys) << c.archive;
     }
+}
+
+TEST (Flow, ACancelBeforeTheRunReturnsZero)
+{
+    struct Case
+    {
+        const char* script;
+        int returnValue;
+    };
+    const Case cases[] = {
+        { "click:Cancel", 0 }, // the licence screen
+        { "box:Please confirm the installation settings:=Cancel;click:I Agree;ready;click:Install Now!;wait:300;quit", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Machine m;
+        auto run = runInstaller (autopilotExecutable(), c.script, "complete", m.environment());
+        ASSERT_TRUE (run.finished) << c.script;
+        EXPECT_EQ (run.returnValue, c.returnValue) << c.script << "\n"
+                                                   << run.boxes();
+        EXPECT_FALSE (run.boxes().contains ("has finished!")) << c.script;
+    }
+}
+
+TEST (Flow, AnUninstallThatCouldNotRemoveEveryRowSaysSo)
+{
+    Machine m;
+    ScopedMount volume (m.x86, 16384); // room for the plan's 10 MB reserve
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    auto install = runInstaller (autopilotExecutable(), installScript, "complete", m.environment());
+    ASSERT_TRUE (install.finished);
+    ASSERT_EQ (install.returnValue, 0) << install.boxes();
+    ASSERT_TRUE (volume.remount (true));
+
+    auto run = runInstaller (autopilotExecutable(),
+                             "box:Uninstalling: =Uninstall Now!;box:An error has occurred=Ignore;box:An error has occurred=Ignore;"
+                             "box:Uninstallation incomplete!=OK;click:I Agree;ready;click:Uninstall",
+                             "complete",
+                             m.environment());
+    volume.remount (false);
+    ASSERT_TRUE (run.finished) << run.boxes();
+    EXPECT_EQ (run.returnValue, 1);
+    EXPECT_TRUE (run.boxes().endsWith ("Uninstallation incomplete!|These were not removed:\\nVST 32bit\\nVST3 32bit\\n")) << run.boxes();
+    EXPECT_TRUE ((m.x86 / "VSTPlugins/Orvane/Lumetra.dll").existsAsFile());
+    EXPECT_FALSE ((m.x64 / "VSTPlugins/Orvane/Lumetra.dll").exists());
 }

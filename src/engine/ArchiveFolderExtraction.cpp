@@ -26,18 +26,97 @@ bool passesThroughLink (const juce::File& file, const juce::File& destination, c
     keeps what does not match its pattern, or left by an "Ignore"). */
 juce::File findLinkUpTo (const juce::File& folder, const juce::File& destination)
 {
-    for (auto f = folder; f == destination || f.isAChildOf (destination); f = f.getParentDirectory())
-    {
-        if (f.isSymbolicLink())
-            return f;
+    return findLinkOnPath (destination, folder);
+}
 
-        if (f == destination)
+/** The entries below `prefix` that the extraction would write, with the
+    path each lands at; `visit (index, file, isFolder)`. */
+template <typename Visit>
+void forEachEntryBelow (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& destination, Visit&& visit)
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+
+        if (! name.startsWith (prefix) || name.length() == prefix.length())
+            continue;
+
+        bool isFolder = false;
+        const auto rel = getEntryPathBelow (name, prefix, isFolder);
+
+        if ((isFolder && namesDestinationItself (rel)) || ! isSafeEntryPath (rel))
+            continue;
+
+        const auto file = destination.getChildFile (rel.replaceCharacter ('\\', '/'));
+
+        if (file.isAChildOf (destination))
+            visit (i, file, isFolder);
+    }
+}
+} // namespace
+
+juce::File findLinkOnPath (const juce::File& top, const juce::File& file)
+{
+    juce::Array<juce::File> path;
+
+    for (auto f = file; f == top || f.isAChildOf (top); f = f.getParentDirectory())
+    {
+        path.insert (0, f);
+
+        if (f == top)
             break;
     }
 
+    for (const auto& f : path)
+        if (platform::isLink (f))
+            return f;
+
     return {};
 }
-} // namespace
+
+juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& top, const juce::File& destination)
+{
+    auto link = findLinkOnPath (top, destination);
+
+    // Each folder is asked once: a library holds thousands of files in a few.
+    std::set<juce::String> checked;
+
+    forEachEntryBelow (zip, prefix, destination, [&] (int, const juce::File& file, bool isFolder)
+                       {
+                           const auto folder = isFolder ? file : file.getParentDirectory();
+
+                           if (link == juce::File() && checked.insert (folder.getFullPathName()).second)
+                               link = findLinkOnPath (destination, folder); });
+
+    return link;
+}
+
+juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, const juce::String& prefix)
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+
+        if (! name.startsWith (prefix) || name.length() == prefix.length())
+            continue;
+
+        bool isFolder = false;
+        getEntryPathBelow (name, prefix, isFolder);
+
+        if (isFolder)
+            continue;
+
+        const auto index = payload::findEntry (zip, name);
+        juce::String linkText;
+        auto read = zip.getEntry (i)->isSymbolicLink ? payload::readLinkText (zip, recordedCrcs, index, linkText)
+                                                     : payload::streamEntry (zip, recordedCrcs, index, nullptr);
+
+        if (read.failed())
+            return read;
+    }
+
+    return juce::Result::ok();
+}
 
 juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const std::vector<juce::uint32>& recordedCrcs,

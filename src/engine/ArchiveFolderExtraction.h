@@ -30,3 +30,19 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                    const std::function<void()>& onUnreadableEntry,
                                    int* filesWritten = nullptr,
                                    const std::function<void (juce::int64)>& onBytesWritten = {});
+
+/** The first link on disk (platform::isLink: under Windows junctions too)
+    from `top` down to `file`, both included, or juce::File(). */
+juce::File findLinkOnPath (const juce::File& top, const juce::File& file);
+
+/** The same for every place that extracting the entries below `prefix`
+    into `destination` would write to or through: `top` down to
+    `destination`, and below it the folder of each file entry and each
+    folder entry itself. Entries that extractArchiveFolder refuses for their
+    names are passed over. */
+juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& top, const juce::File& destination);
+
+/** Reads every file and link entry below `prefix` as extractArchiveFolder
+    does (payload::streamEntry, nothing written) and fails at the first that
+    does not read whole. */
+juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, const juce::String& prefix);

@@ -36,3 +36,14 @@ void showInformation (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
 }
+
+void showBundleEntryUnreadable()
+{
+    showInformation ("Internal Error", "Please contact support: Error Number: 553565732");
+}
+
+juce::String describeLinkRefusal (const juce::File& link, bool forInstall)
+{
+    return juce::String (forInstall ? "Refused to write through the symbolic link " : "Refused to remove anything through the symbolic link ")
+           + link.getFullPathName();
+}

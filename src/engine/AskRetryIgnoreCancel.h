@@ -21,3 +21,10 @@ bool retryAsking (const std::function<bool()>& attempt, const std::function<juce
 
 /** An information box with "OK" that waits until it is closed. */
 void showInformation (const juce::String& title, const juce::String& message);
+
+/** The "Internal Error" box for a file of a bundle that the archive cannot
+    give whole. */
+void showBundleEntryUnreadable();
+
+/** The line naming a link that a row's removal or writing would go through. */
+juce::String describeLinkRefusal (const juce::File& link, bool forInstall);

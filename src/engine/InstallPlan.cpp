@@ -2,6 +2,7 @@
 // and needs on its volume.
 
 #include "engine/SpaceByDrive.h"
+#include "platform/Platform.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
 
@@ -11,10 +12,10 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
                                                           bool forInstall,
                                                           SpaceByDrive& spaceByDrive)
 {
-    if (! enableToggle.getToggleState())
+    if (! plan.ticked)
         return;
 
-    const auto folder = locationChooser.getCurrentFile();
+    const auto folder = plan.folder;
 
     if (! folder.isDirectory())
         directories.add (folder.getFullPathName());
@@ -46,7 +47,7 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
             {
                 entry.requiredBytes -= target.getSize();
             }
-            else
+            else if (! platform::isLink (target))
             {
                 juce::Array<juce::File> files;
                 searchFiles (files, juce::File::findFiles, target, true, "*");

@@ -1,7 +1,9 @@
 // Writing one row's file or bundle.
 
+#include "engine/ArchiveFolderExtraction.h"
 #include "engine/AskRetryIgnoreCancel.h"
 #include "engine/StagedEntryFile.h"
+#include "platform/Platform.h"
 #include "targets/PluginLocationInstaller.h"
 
 namespace
@@ -36,12 +38,25 @@ juce::String couldNotCreateFile (const juce::File& target)
 bool RowOwner::PluginLocationInstaller::installTarget()
 {
     written = false;
+    anyFileWritten = false;
 
-    if (! enableToggle.getToggleState())
+    if (! plan.ticked)
         return true;
 
-    const auto folder = locationChooser.getCurrentFile();
+    const auto folder = plan.folder;
     const auto target = folder.getChildFile (getFileName());
+
+    // Removing or writing through a link would reach wherever it points: a
+    // junction planted in a folder that users may write to would have an
+    // elevated run delete or write there. Such a row is refused whole.
+    const auto link = isPackage() ? findLinkOnExtractionPaths (*owner->payloadZip, getArchivePath(), folder, target)
+                                  : findLinkOnPath (folder, target);
+
+    if (link != juce::File())
+    {
+        showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + describeLinkRefusal (link, true));
+        return endNotInstalled();
+    }
 
     if (! folder.isDirectory())
     {
@@ -79,6 +94,16 @@ bool RowOwner::PluginLocationInstaller::installTarget()
         if (entryIndex >= 0 && ! stageAsking())
             return false;
     }
+    else if (target.exists())
+    {
+        // The same for a bundle, by reading it once without writing; only
+        // when there is an earlier one to lose, as this doubles the reading.
+        if (owner->checkPayloadFolder (getArchivePath()).failed())
+        {
+            showBundleEntryUnreadable();
+            return endNotInstalled();
+        }
+    }
 
     if (unreadable)
     {
@@ -100,17 +125,19 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             if (! createFolderAsking (target))
                 return false;
 
-            // A bundle that got any of its files counts as written, even
-            // when the "Error" box below reports the rest.
-            int filesWritten = 0;
-            auto extracted = owner->extractPayloadFolder (getArchivePath(), target, &filesWritten);
-            written = filesWritten > 0;
+            // A bundle counts as installed only with every entry written; one
+            // that got some of its files is still remembered, so that a later
+            // run finds it and can remove it.
+            int filesWritten = 0, entriesSkipped = 0;
+            auto extracted = owner->extractPayloadFolder (getArchivePath(), target, &filesWritten, &entriesSkipped);
+            anyFileWritten = filesWritten > 0;
+            written = extracted.wasOk() && entriesSkipped == 0;
 
             if (extracted.failed())
                 showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.getErrorMessage());
 
             // chmod would reach a link's target.
-            if (! target.isSymbolicLink())
+            if (! platform::isLink (target))
                 target.setReadOnly (true, false);
         }
         else if (entryIndex < 0)
@@ -131,21 +158,35 @@ bool RowOwner::PluginLocationInstaller::installTarget()
                                [&]
                                { return couldNotCreateFile (target); }))
                 return false;
+
+            anyFileWritten = written;
         }
     }
 
-    // A row that wrote nothing is not reported as installed, and its folder
-    // is not remembered as where the product lies.
-    if (! written)
+    // A row that wrote nothing has its folder not remembered as where the
+    // product lies.
+    if (anyFileWritten)
     {
-        statusText = "not installed";
-        repaint();
-        return true;
+        owner->settings.setValue (getProductLocationKey(), folder.getFullPathName());
+        owner->settings.setValue (getGenericLocationKey(), folder.getFullPathName());
     }
 
-    owner->settings.setValue (getProductLocationKey(), folder.getFullPathName());
-    owner->settings.setValue (getGenericLocationKey(), folder.getFullPathName());
+    if (! written)
+        return endNotInstalled();
 
     finish();
     return true;
+}
+
+bool RowOwner::PluginLocationInstaller::endNotInstalled()
+{
+    statusText = "not installed";
+    repaint();
+    return true;
+}
+
+void RowOwner::PluginLocationInstaller::endNotRemoved()
+{
+    statusText = "not removed";
+    repaint();
 }

@@ -1,6 +1,8 @@
 // Removing what a row put on disk, before reinstalling it or on "Uninstall".
 
+#include "engine/ArchiveFolderExtraction.h"
 #include "engine/AskRetryIgnoreCancel.h"
+#include "platform/Platform.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
 
@@ -8,20 +10,22 @@ namespace
 {
 constexpr int maximumFilesToRemove = 150;
 
-/** Clears the read-only mark of `folder` and everything below it. Links are
-    neither followed nor changed (chmod would reach their targets). */
-void clearReadOnlyBelow (const juce::File& folder)
+/** Makes `folder` and everything below it deletable, as all of it is about
+    to be deleted. Links are neither followed nor changed. */
+void allowDeletionBelow (const juce::File& folder)
 {
-    if (! folder.isSymbolicLink())
-        folder.setReadOnly (false, false);
-
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-    {
-        const auto f = entry.getFile();
+        platform::allowDeletion (entry.getFile());
 
-        if (! f.isSymbolicLink())
-            f.setReadOnly (false, false);
-    }
+    platform::allowDeletion (folder);
+}
+
+/** Deletes `folder` with everything below it; links below it are deleted
+    as links, never entered. */
+bool deleteFolder (const juce::File& folder)
+{
+    allowDeletionBelow (folder);
+    return folder.deleteRecursively (false);
 }
 
 int countFilesBelow (const juce::File& folder, const juce::String& pattern, juce::Array<juce::File>* files = nullptr)
@@ -38,24 +42,42 @@ int countFilesBelow (const juce::File& folder, const juce::String& pattern, juce
 
 bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 {
+    removed = false;
     const auto target = getTargetFile();
     owner->showStatus ("Remove File: " + target.getFullPathName());
 
-    if (target.existsAsFile() || (target.isSymbolicLink() && ! target.isDirectory()))
+    // Anything below a link lies elsewhere: it is never searched or deleted.
+    if (const auto link = findLinkOnPath (plan.folder, target); link != juce::File())
+    {
+        showInformation ("Error", "Could not remove:\n" + target.getFullPathName() + "\n" + describeLinkRefusal (link, false));
+        return true;
+    }
+
+    if (target.existsAsFile())
     {
         owner->showStatus ("Remove Single File: " + target.getFullPathName());
 
-        return retryAsking ([&]
-                            { return target.deleteFile(); },
-                            [&]
-                            { return "Please close all running applications. Could not remove/replace the file:\n" + target.getFullPathName(); });
+        if (! retryAsking ([&]
+                           {
+                               platform::allowDeletion (target);
+                               return target.deleteFile(); },
+                           [&]
+                           { return "Please close all running applications. Could not remove/replace the file:\n" + target.getFullPathName(); }))
+            return false;
+
+        removed = ! target.exists();
+        return true;
     }
 
     if (! target.isDirectory())
+    {
+        removed = true;
         return true;
+    }
 
     owner->showStatus ("Remove Folder: " + target.getFullPathName());
     const auto pattern = getFilePattern();
+    auto allDeleted = true;
 
     if (pattern.isNotEmpty())
     {
@@ -69,12 +91,12 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
             return false;
         }
 
-        if (n > 0)
+        // Only what is deleted is made deletable: what the library keeps
+        // keeps its permissions.
+        for (const auto& file : matching)
         {
-            clearReadOnlyBelow (target);
-
-            for (const auto& file : matching)
-                file.deleteFile();
+            platform::allowDeletion (file);
+            allDeleted = file.deleteFile() && allDeleted;
         }
     }
 
@@ -85,36 +107,43 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
         if (remaining == 0)
         {
             owner->showStatus ("Delete Empty Folder " + target.getFullPathName());
-            clearReadOnlyBelow (target);
-            target.deleteRecursively (false);
+            deleteFolder (target);
         }
+
+        removed = allDeleted;
+        return true;
     }
-    else if (remaining > maximumFilesToRemove)
+
+    if (remaining > maximumFilesToRemove)
     {
         showInformation ("Internal Error", "Please contact support: Error Number: 82468\n" + target.getFullPathName());
         return false;
     }
 
-    if (target.isDirectory())
-        clearReadOnlyBelow (target);
+    if (! retryAsking ([&]
+                       { return deleteFolder (target); },
+                       [&]
+                       { return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName(); }))
+        return false;
 
-    if (pattern.isNotEmpty())
-        return true;
-
-    return retryAsking ([&]
-                        { return target.deleteRecursively (false); },
-                        [&]
-                        { return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName(); });
+    removed = ! target.exists();
+    return true;
 }
 
 bool RowOwner::PluginLocationInstaller::uninstallTarget()
 {
-    if (! enableToggle.getToggleState())
+    removed = false;
+
+    if (! plan.ticked)
         return true;
 
     if (! removeExistingTarget())
         return false;
 
-    finish();
+    if (removed)
+        finish();
+    else
+        endNotRemoved();
+
     return true;
 }

@@ -120,8 +120,10 @@ struct Directory
     record searched backwards over the last megabyte, 22 bytes at a time, and
     a directory offset 4 bytes too high taken back, as some writers store it.
     Whether each record starts with its signature is noted, not required:
-    the reader does not look. Holds one record at a time besides the list. */
-Directory readDirectory (juce::InputStream& archive)
+    the reader does not look. Holds one record at a time besides the list.
+    `walkPastCount` goes on past the end record's count while records
+    follow, to find those that the reader leaves out. */
+Directory readDirectory (juce::InputStream& archive, bool walkPastCount = false)
 {
     Directory directory;
     WindowedReader in (archive);
@@ -166,11 +168,15 @@ Directory readDirectory (juce::InputStream& archive)
 
     auto pos = offset;
 
-    for (int i = 0; i < count; ++i)
+    // Past the count, only records that carry their signature are taken.
+    for (int i = 0; i < count || walkPastCount; ++i)
     {
         juce::uint8 record[46];
 
         if (! in.read (pos, record, sizeof (record)))
+            break;
+
+        if (i >= count && juce::ByteOrder::littleEndianInt (record) != directoryRecordSignature)
             break;
 
         const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (record + 28);
@@ -437,6 +443,12 @@ juce::Result readLinkText (juce::ZipFile& zip, const std::vector<juce::uint32>& 
         text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getDataSize());
 
     return read;
+}
+
+int countDirectoryRecords (juce::InputStream& archive)
+{
+    const auto records = readDirectory (archive, true).records.size();
+    return (int) juce::jmin (records, (size_t) std::numeric_limits<int>::max());
 }
 
 juce::String listEntries (const juce::ZipFile& zip)

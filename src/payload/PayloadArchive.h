@@ -82,6 +82,12 @@ constexpr int maximumLinkTextBytes = 4096;
     longer than maximumLinkTextBytes, which is read no further. */
 juce::Result readLinkText (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::String& text);
 
+/** How many records the central directory holds, counted by walking them
+    from where the end record says it starts until a record's signature is
+    missing. More than juce::ZipFile's entries when the end record's count
+    field (16 bits, no ZIP64) cannot hold them all. */
+int countDirectoryRecords (juce::InputStream& archive);
+
 /** "name\n" for every entry, in archive order. */
 juce::String listEntries (const juce::ZipFile& zip);
 } // namespace payload

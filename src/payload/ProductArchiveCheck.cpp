@@ -127,6 +127,7 @@ public:
         : archiveName (archiveNameToUse)
     {
         crcs = readRecordedCrcs (*archive);
+        directoryRecords = countDirectoryRecords (*archive);
         zip = openArchive (std::move (archive), directoryState);
     }
 
@@ -142,6 +143,14 @@ public:
         if (zip->getNumEntries() == 0)
         {
             add (archiveName, "not a ZIP archive, or an archive without entries");
+            return problems;
+        }
+
+        // Every entry past the reader's count would be reported missing one
+        // by one, metadata first: one line says what is wrong instead.
+        if (directoryRecords > zip->getNumEntries())
+        {
+            add (archiveName, "holds " + juce::String (directoryRecords) + " entries, but the installer reads only the first " + juce::String (zip->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
             return problems;
         }
 
@@ -389,6 +398,7 @@ private:
     juce::Result directoryState = juce::Result::ok();
     std::unique_ptr<juce::ZipFile> zip;
     std::vector<juce::uint32> crcs;
+    int directoryRecords = 0;
     std::vector<ArchiveProblem> problems;
     std::set<juce::String> checkedPaths; // plug-in files and bundle entries, judged where they are used
 };

@@ -5,7 +5,8 @@
     these numbers, so they never change. */
 enum class ReturnCode
 {
-    installationIncomplete = 1, // ran to its end without writing every ticked row
+    installationIncomplete = 1, // ran to its end without writing, or removing, every ticked row whole
+    runCanceled = 1, // stopped ("Cancel Installation", the close button) after it began writing or removing
     missingProductName = 2000,
     missingProductNameAdd = 2001,
     missingVersion = 2002,

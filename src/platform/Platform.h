@@ -22,6 +22,17 @@ juce::String getLogonName();
 /** Creates a symbolic link at `link` pointing to `targetFullPath`. */
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory);
 
+/** Is `file` itself a symbolic link (under Windows any reparse point, so
+    junctions and mount points too)? Never looks at what it points to. */
+bool isLink (const juce::File& file);
+
+/** Makes `file` deletable by this user, changing no one else's rights:
+    under Windows clears its read-only attribute, elsewhere gives its owner
+    write permission on it and on its folder (deleting a file changes its
+    folder there). A link, or a folder that is one, is left as it is:
+    changing it would change what it points to. False when a change failed. */
+bool allowDeletion (const juce::File& file);
+
 /** Keeps the process from loading DLLs from its own folder (an elevated
     installer is typically started from the Downloads folder). Call first. */
 void restrictDllSearchPath();

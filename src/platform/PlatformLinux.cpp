@@ -4,6 +4,7 @@
 
     #include <cerrno>
     #include <cstring>
+    #include <sys/stat.h>
     #include <unistd.h>
 
 namespace platform
@@ -32,6 +33,37 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
         return juce::Result::ok();
 
     return juce::Result::fail (std::strerror (errno));
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+namespace
+{
+/** Adds the owner's write permission to `path` unless it is a link or
+    already has it; JUCE's setReadOnly (false) would add everyone's. */
+bool addOwnerWrite (const juce::String& path)
+{
+    struct stat info;
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return false;
+
+    if (S_ISLNK (info.st_mode) || (info.st_mode & S_IWUSR) != 0)
+        return true;
+
+    return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+} // namespace
+
+bool allowDeletion (const juce::File& file)
+{
+    const auto parent = file.getParentDirectory();
+    const auto parentOk = parent == file || addOwnerWrite (parent.getFullPathName());
+    return addOwnerWrite (file.getFullPathName()) && parentOk;
 }
 
 void restrictDllSearchPath() {}

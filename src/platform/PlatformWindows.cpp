@@ -140,6 +140,29 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     return juce::Result::fail (describeSystemError (::GetLastError()));
 }
 
+bool isLink (const juce::File& file)
+{
+    // Junctions and mount points are reparse points as well: a standard user
+    // can plant one where an elevated run will delete.
+    const auto attributes = ::GetFileAttributesW (file.getFullPathName().toWideCharPointer());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool allowDeletion (const juce::File& file)
+{
+    // Only the read-only attribute stops a deletion; the folder's does not.
+    const auto path = file.getFullPathName();
+    const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
+
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (attributes & FILE_ATTRIBUTE_READONLY) == 0)
+        return true;
+
+    return ::SetFileAttributesW (path.toWideCharPointer(), attributes & ~(DWORD) FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // restrictDllSearchPath() is in DllSearchPathWindows.cpp.
 } // namespace platform
 

@@ -84,7 +84,12 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
 
 juce::File RowOwner::PluginLocationInstaller::getTargetFile()
 {
-    return locationChooser.getCurrentFile().getChildFile (getFileName());
+    return plan.folder.getChildFile (getFileName());
+}
+
+void RowOwner::PluginLocationInstaller::takePlan()
+{
+    plan = { enableToggle.getToggleState(), locationChooser.getCurrentFile() };
 }
 
 juce::File RowOwner::PluginLocationInstaller::getStoredFolder() const

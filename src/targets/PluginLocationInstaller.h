@@ -6,7 +6,8 @@
 
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the engine
-    reads the toggle and the chosen folder. Message thread only.
+    works from the row's plan, taken from the toggle and the chosen folder
+    when the plan is collected. Message thread only.
 */
 class RowOwner::PluginLocationInstaller : public juce::Component
 {
@@ -39,7 +40,7 @@ public:
         and checks that the archive holds the row's files. */
     void initialiseRow();
 
-    /** The chosen folder with getFileName appended: what the engine writes. */
+    /** The planned folder with getFileName appended: what the engine writes. */
     juce::File getTargetFile();
 
     /** The folder read from the settings, when it is an existing folder;
@@ -51,6 +52,19 @@ public:
 
     //==============================================================================
     // The engine
+
+    /** What a run does with this row: what the summary showed and the user
+        confirmed. The controls stay live during a run; a change made there
+        meanwhile applies to the next one. */
+    struct Plan
+    {
+        bool ticked = false;
+        juce::File folder;
+    };
+
+    /** Takes the plan from the toggle and the chosen folder. */
+    void takePlan();
+
     void addToInstallPlan (juce::StringArray& directories,
                            juce::StringArray& newFiles,
                            juce::StringArray& existingFiles,
@@ -69,17 +83,34 @@ public:
     juce::ToggleButton enableToggle;
     juce::String statusText;
 
-    /** Did the last installTarget write the row's file, or any file of its
-        bundle? False for a row that was skipped, cancelled or whose errors
-        were ignored. */
+    Plan plan;
+
+    /** Did the last installTarget write the row's file, or every entry of its
+        bundle? False for a row that was skipped, cancelled, refused, or
+        whose errors were ignored. */
     bool written = false;
 
     /** getInstallSize as the last plan for an installation counted it: what
         the progress of the row's write is measured against. */
     juce::int64 installSizeInPlan = 0;
 
+    /** Did the last installTarget write any file at all? Its folder is then
+        stored, so that a later run finds what lies there. */
+    bool anyFileWritten = false;
+
+    /** Did the last removal (removeExistingTarget, uninstallTarget) take away
+        everything it was to remove? False after an "Ignore", a refusal or a
+        file that could not be deleted. */
+    bool removed = false;
+
 private:
     void finish();
+
+    /** Paints "not installed"; true, as the run goes on. */
+    bool endNotInstalled();
+
+    /** Paints "not removed". */
+    void endNotRemoved();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
 };

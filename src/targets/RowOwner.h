@@ -31,8 +31,13 @@ public:
 
     /** Writes every entry below `prefix` into `destination`, keeping its
         folders; stops at the first failure. `filesWritten`, when given,
-        counts the files and links written. */
-    virtual juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr) = 0;
+        counts the files and links written, `entriesSkipped` the entries
+        that could not be read whole (each reported in a box). */
+    virtual juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr, int* entriesSkipped = nullptr) = 0;
+
+    /** Reads every entry below `prefix` whole (size and CRC-32) without
+        writing anything; fails at the first that does not read so. */
+    virtual juce::Result checkPayloadFolder (const juce::String& prefix) = 0;
 
     /** One line into the log view and, when it changed, under the percentage. */
     virtual void showStatus (const juce::String& text) = 0;

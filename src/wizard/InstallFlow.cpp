@@ -54,11 +54,15 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                                juce::StringArray& existingFiles,
                                                bool forInstall)
 {
+    // What the summary shows is what a confirmed run does: the rows' plans
+    // are taken here, and the run reads nothing else from the controls.
+    for (auto* target : targets)
+        target->plan = {};
+
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
-                                 if (target.enableToggle.getToggleState())
-                                     target.addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
-
+                                 target.takePlan();
+                                 target.addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
                                  return true; });
 
     progress->setProgress (1.0f);
@@ -141,12 +145,13 @@ void MainContentComponent::runTargets (bool install)
     // Whatever happens from here on, the program ends: after the last row, or
     // at the row that was cancelled or refused.
     const juce::String run (install ? "Installation" : "Uninstallation");
-    juce::StringArray notWritten;
+    juce::StringArray notDone;
     auto anyWritten = false;
 
     // A quit requested meanwhile ("Cancel", the close button), also during
     // a long write, stops the run between rows; a row is never left
-    // half-written.
+    // half-written. Each row is judged against its plan, whatever its toggle
+    // says by now.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
                                                         rowSizeInPlan = target.installSizeInPlan;
@@ -155,12 +160,12 @@ void MainContentComponent::runTargets (bool install)
                                                         if (quitWasRequested() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 
-                                                        if (install && target.enableToggle.getToggleState())
+                                                        if (target.plan.ticked)
                                                         {
-                                                            anyWritten = anyWritten || target.written;
+                                                            anyWritten = anyWritten || target.anyFileWritten;
 
-                                                            if (! target.written)
-                                                                notWritten.add (target.getDisplayName());
+                                                            if (! (install ? target.written : target.removed))
+                                                                notDone.add (target.getDisplayName());
                                                         }
 
                                                         showStatus ({});
@@ -168,27 +173,31 @@ void MainContentComponent::runTargets (bool install)
 
     progress->setProgress (1.0f);
 
+    // Stopped after it began: files may have been written or removed, so the
+    // caller must not take it for a run that did nothing.
     if (! completed)
     {
         showInformation (run + " canceled!", {});
-        juce::JUCEApplicationBase::quit();
+        quitApplication (ReturnCode::runCanceled);
         return;
     }
 
     installButton.setEnabled (false);
     uninstallButton.setEnabled (false);
 
-    if (notWritten.isEmpty())
+    if (notDone.isEmpty())
     {
         showInformation (run + " has finished!", {});
         juce::JUCEApplicationBase::quit();
         return;
     }
 
-    // Rows whose file could not be read or written (each reported as it
-    // happened) must not end in a box that says all went well.
-    if (anyWritten)
-        showInformation ("Installation incomplete!", "These were not installed:\n" + joinLines (notWritten));
+    // Rows whose file could not be read, written or removed (each reported as
+    // it happened) must not end in a box that says all went well.
+    if (! install)
+        showInformation ("Uninstallation incomplete!", "These were not removed:\n" + joinLines (notDone));
+    else if (anyWritten)
+        showInformation ("Installation incomplete!", "These were not installed:\n" + joinLines (notDone));
     else
         showInformation ("Installation failed!", "Nothing was installed.");
 

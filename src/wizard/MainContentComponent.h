@@ -68,7 +68,8 @@ public:
     bool payloadContains (const juce::String& prefix) const override;
     juce::int64 getPayloadSize (const juce::String& prefix) override;
 
-    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr) override;
+    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr, int* entriesSkipped = nullptr) override;
+    juce::Result checkPayloadFolder (const juce::String& prefix) override;
 
     //==============================================================================
     void showStatus (const juce::String& text) override;

@@ -4,12 +4,25 @@
 #include "engine/AskRetryIgnoreCancel.h"
 #include "wizard/MainContentComponent.h"
 
-juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten)
+juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten, int* entriesSkipped)
 {
-    return extractArchiveFolder (
-        *payloadZip, payloadCrcs, prefix, destination, []
-        { showInformation ("Internal Error", "Please contact support: Error Number: 553565732"); },
+    int skipped = 0;
+    auto result = extractArchiveFolder (
+        *payloadZip, payloadCrcs, prefix, destination, [&skipped]
+        {
+            ++skipped;
+            showBundleEntryUnreadable(); },
         filesWritten,
         [this] (juce::int64 bytes)
         { onBytesWritten (bytes); });
+
+    if (entriesSkipped != nullptr)
+        *entriesSkipped = skipped;
+
+    return result;
+}
+
+juce::Result MainContentComponent::checkPayloadFolder (const juce::String& prefix)
+{
+    return checkArchiveFolder (*payloadZip, payloadCrcs, prefix);
 }

@@ -6,6 +6,7 @@ rows, products with one metadata item missing, damaged and hostile entries.
 """
 import os
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "scripts"))
 import kzip  # noqa: E402
@@ -161,6 +162,16 @@ def main():
     complete = plugins() + aax() + meta()
     kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
     kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
+    # More entries than the end record's 16-bit count holds, the metadata
+    # last: the reader sees only the first 65,535 (zipfile adds ZIP64
+    # records, which it does not read).
+    with zipfile.ZipFile(os.path.join(out, "check-many-entries.zip"), "w") as z:
+        for e in plugins():
+            z.writestr(e.name, e.data)
+        for i in range(70019 - len(plugins()) - len(META)):
+            z.writestr(f"ContentLibrary/{i:05}.txt", b"")
+        for k, v in META.items():
+            z.writestr("metaData/" + k, v)
     with open(os.path.join(out, "not-a-zip.zip"), "wb") as f:
         f.write(b"This is not a ZIP archive at all.\n" * 100)
 
