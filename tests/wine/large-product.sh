@@ -14,7 +14,9 @@
 #     the same way first: a program that held the archive or a whole entry in
 #     memory would not.
 #
-#   tests/wine/large-product.sh <build-dir>
+#   tests/wine/large-product.sh <build-dir> [<installer.exe> <its archive>]
+# With an installer and its archive, that one is installed instead of the
+# 300 MB product's (as for the largest archive an installer carries).
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
@@ -40,15 +42,20 @@ finish() {
   exit
 }
 
-echo "== building the installer of a 300 MB product"
-if ! cmake --build "$BUILD" --target kestrune_large_product >"$WORK/build.log" 2>&1; then
-  fail "installer of a 300 MB product builds" "$(tail -c 600 "$WORK/build.log")"
-  finish
+if (($# == 3)); then
+  installer=$(realpath "$2") archive=$(realpath "$3")
+else
+  echo "== building the installer of a 300 MB product"
+  if ! cmake --build "$BUILD" --target kestrune_large_product >"$WORK/build.log" 2>&1; then
+    fail "installer of a 300 MB product builds" "$(tail -c 600 "$WORK/build.log")"
+    finish
+  fi
+  installer=$BUILD/LargeProduct.exe
+  archive=$(sed -n 's/^KESTRUNE_LARGE_PRODUCT_ARCHIVE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 fi
-archive=$(sed -n 's/^KESTRUNE_LARGE_PRODUCT_ARCHIVE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 exe=$WORK/signed/LargeProduct.exe
 mkdir -p "$WORK/signed"
-if ! tests/release/sign-test-exe.sh "$BUILD/LargeProduct.exe" "$exe" >"$WORK/sign.log" 2>&1 ||
+if ! tests/release/sign-test-exe.sh "$installer" "$exe" >"$WORK/sign.log" 2>&1 ||
   ! tests/release/sign-test-exe.sh "$BUILD/Kestrune.exe" "$WORK/signed/Kestrune.exe" >>"$WORK/sign.log" 2>&1; then
   fail "signed copies of the installers" "$(tail -c 400 "$WORK/sign.log")"
   finish
@@ -148,11 +155,12 @@ install_through_window() {
 # whatever the product's size.
 install_through_window demo "$WORK/signed/Kestrune.exe" || finish
 demo_peak_kb=$peak_kb
-install_through_window "300 MB product" "$exe" || finish
+label="$(($(stat -c %s "$archive") / 1000000)) MB product"
+install_through_window "$label" "$exe" || finish
 if ((run_rc == 0)); then
-  pass "300 MB product: shown, installed, \"Installation has finished!\" and return code 0 ($run_seconds s after the confirmation)"
+  pass "$label: shown, installed, \"Installation has finished!\" and return code 0 ($run_seconds s after the confirmation)"
 else
-  fail "300 MB product: the install ends with return code 0" "got $run_rc"
+  fail "$label: the install ends with return code 0" "got $run_rc"
 fi
 
 # Every entry of the rows that were ticked, compared with what was written.
