@@ -479,34 +479,31 @@ def bench_sizes(build, win, sizes, runs, platforms):
 
 
 def sizes_on(platform_name, tree, sizes, runs, run, size_for, work):
-    demo = []
-    for r in range(runs + 1):
-        result = run("demo")
-        if r:
-            demo.append(result)
-    d_window, d_anon = median([x["window"] for x in demo]), median([x["anon"] for x in demo])
-    print(f"{platform_name}, demo product: window after {spread([x['window'] for x in demo])}, "
-          f"peak anonymous {d_anon / 1024:.1f} MiB, writing {spread([x['write'] for x in demo])}")
+    """Each size's runs alternate with the demo product's and with unzip, so
+    that the machine's load falls on all three alike."""
     for asked in sizes:
         size = size_for(asked)
         archive = os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
-        k, unzips = [], []
+        k, demo, unzips = [], [], []
         for r in range(runs + 1):
+            demo_result = run("demo")
             result = run(size)
             t = unzip_time(archive, os.path.join(work, "unzip"))
-            if r:
+            if r:  # the first round warms the caches
+                demo.append(demo_result)
                 k.append(result)
                 unzips.append(t)
         window, anon, write = (median([x[key] for x in k]) for key in ("window", "anon", "write"))
+        d_window, d_anon = median([x["window"] for x in demo]), median([x["anon"] for x in demo])
         unzip = median(unzips)
         label = size if size == asked else f"{size} (for {asked})"
         print(f"{platform_name}, {label}, {os.path.getsize(archive)} bytes:")
-        print(f"  window made after:  {spread([x['window'] for x in k])} (demo {d_window:.3f} s)")
-        print(f"  rows ready after:   {spread([x['ready'] for x in k])}")
-        print(f"  peak anonymous:     {anon / 1024:.1f} MiB (demo {d_anon / 1024:.1f} MiB), "
-              "runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k))
+        print(f"  window made after:   {spread([x['window'] for x in k])}; demo {spread([x['window'] for x in demo])}")
+        print(f"  rows ready after:    {spread([x['ready'] for x in k])}; demo {spread([x['ready'] for x in demo])}")
+        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k)
+              + f"; demo {d_anon / 1024:.1f} MiB")
         print(f"  writing, loop apart: {spread([x['write'] for x in k])}; unzip -o -q: {spread(unzips)}")
-        print(f"  plan, loop apart:   {spread([x['plan'] for x in k])}; whole run {spread([x['wall'] for x in k])}")
+        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; whole run {spread([x['wall'] for x in k])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024, write, unzip))
 
 
