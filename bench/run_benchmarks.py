@@ -568,7 +568,7 @@ def main():
     for figure, measured, peer, ratio in rows:
         print(f"| {figure:<44} | {measured:>10} | {peer:>26} | {'' if ratio is None else f'{ratio:.2f}':>6} |")
     print_size_table()
-    for note in notes:
+    for note in dict.fromkeys(notes):
         print(note)
     return 1 if failed else 0
 
