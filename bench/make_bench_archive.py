@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """A product archive of the shipped shape for the benchmarks.
 
-Usage: make_bench_archive.py <output.zip>
+Usage: make_bench_archive.py <output.zip> [--size 25M|300M|1.2G|<bytes>]
 
-Exactly 24,925,137 bytes, which the build embeds as 25 parts (24 of
-1,000,000 bytes and one of 925,137): the installation manual and the readme
-at the top, the four single-file plug-ins, the AAX bundle with its folder
-entries, and the metaData files. The largest entry is 11.5 MB uncompressed.
-The binaries are seeded pseudo-random runs mixed with repeated runs, so that
-they deflate roughly as real plug-in binaries do. A short ZIP comment takes up
-the last few bytes so that the size comes out exact.
+25M, the default: exactly 24,925,137 bytes, which the build embeds as 25
+parts (24 of 1,000,000 bytes and one of 925,137): the installation manual
+and the readme at the top, the four single-file plug-ins, the AAX bundle with
+its folder entries, and the metaData files. The largest entry is 11.5 MB
+uncompressed. The binaries are seeded pseudo-random runs mixed with repeated
+runs, so that they deflate roughly as real plug-in binaries do. A short ZIP
+comment takes up the last few bytes so that the size comes out exact.
+
+Any other size (300M is 300,000,000 bytes, 1.2G 1,200,000,000) is the same
+archive plus a content library that makes up the rest, exactly: 500 small
+presets (.tesk3 and .txt, deflated) and one large incompressible sample file,
+stored as zip stores what does not compress. That file is streamed to disk,
+never held.
 """
 import os
 import random
@@ -37,7 +43,57 @@ def demo_file(rel):
         return f.read()
 
 
+def parse_size(text):
+    for suffix, scale in (("G", 1_000_000_000), ("M", 1_000_000)):
+        if text.upper().endswith(suffix):
+            return round(float(text[:-1]) * scale)
+    return int(text)
+
+
+def random_stream(size, seed, block=1 << 20):
+    """The same incompressible bytes on every call, one block at a time."""
+    def chunks():
+        rng = random.Random(seed)
+        for done in range(0, size, block):
+            yield rng.randbytes(min(block, size - done))
+    return chunks
+
+
+def preset(index, category):
+    text = f"<preset name=\"{category} {index:03d}\" product=\"{P}\">\n"
+    rng = random.Random(1000 + index)
+    text += "".join(f"  <param id=\"p{n}\" value=\"{rng.random():.6f}\"/>\n" for n in range(rng.randrange(20, 120)))
+    return text + "</preset>\n"
+
+
+def library(target, base):
+    """The content library's entries that bring the archive to target bytes."""
+    categories = ["Bass", "Keys", "Leads", "Pads", "Plucks", "Drums", "FX", "Strings", "Brass", "Textures"]
+    entries = [kzip.folder("ContentLibrary/"), kzip.folder("ContentLibrary/Presets/")]
+    for c, category in enumerate(categories):
+        folder = f"ContentLibrary/Presets/{category}/"
+        entries.append(kzip.folder(folder))
+        for i in range(25):
+            n = c * 25 + i
+            entries.append(kzip.file(f"{folder}{category} {i + 1:02d}.tesk3", preset(n, category)))
+            entries.append(kzip.file(f"{folder}{category} {i + 1:02d}.txt", f"{category} {i + 1:02d}: a preset for {P}.\n"))
+    samples = kzip.stored_stream("ContentLibrary/Samples.tesklib", 0, random_stream(0, 8))
+    size = target - kzip.size_of(base + entries + [samples])
+    assert size > 0, f"{target} bytes leave no room for the library's sample file"
+    return entries + [kzip.stored_stream(samples.name, size, random_stream(size, 8))]
+
+
 def main():
+    args = sys.argv[1:]
+    size = "25M"
+    if "--size" in args:
+        i = args.index("--size")
+        size = args[i + 1]
+        del args[i:i + 2]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    output = args[0]
+
     b = f"AAX/{P}.aaxplugin/"
     entries = [
         kzip.file("Installation Manual.txt", demo_file("Installation Manual.txt")),
@@ -55,12 +111,20 @@ def main():
     for name in sorted(os.listdir(os.path.join(DEMO, "metaData"))):
         entries.append(kzip.file("metaData/" + name, demo_file(os.path.join("metaData", name))))
 
+    target = parse_size(size)
+    if target != parse_size("25M"):
+        entries += library(target, entries)
+        written = kzip.write_streamed(output, entries)
+        assert written == target, written
+        print(f"{output}: {written} bytes")
+        return
+
     gap = ARCHIVE_SIZE - len(kzip.build(entries))
     assert 0 <= gap <= 200, f"the entries leave {gap} bytes for the ZIP comment: change a binary's size"
     comment = "Benchmark archive of the shipped size".ljust(gap, ".").encode()[:gap]
-    data = kzip.write(sys.argv[1], entries, comment)
+    data = kzip.write(output, entries, comment)
     assert len(data) == ARCHIVE_SIZE, len(data)
-    print(f"{sys.argv[1]}: {len(data)} bytes")
+    print(f"{output}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ figures and a summary table of ratios (medians of several runs). Prints
 figures only: it asserts nothing about time.
 
 Usage: run_benchmarks.py --build build-bench --win build-win [--runs 5] [--only Wine,...]
+                         [--sizes 25M,300M,1.2G] [--sizes-on Linux,Wine]
 
 Needs a display (DISPLAY) for the installer's windows, a Linux build with the
 bench targets (preset bench), and for the Wine comparison the i686 Windows
@@ -20,10 +21,18 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ARCHIVE_SIZE = 24_925_137
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from make_bench_archive import ARCHIVE_SIZE, parse_size  # noqa: E402
+
+SIZES = "25M,300M,1.2G"
+# Under Wine on a machine whose 32-bit processes QEMU's user mode runs, an exe
+# whose image is larger than about 1.0 GB does not start ("Not enough
+# memory"): the Wine side takes this size in place of larger ones.
+WINE_LARGEST = "990M"
 
 rows = []  # (figure, measured, floor or peer, ratio)
 notes = []
@@ -197,11 +206,138 @@ def bench_search(build):
                  float(search.group(1)) / float(find.group(1))))
 
 
-# ---- 6. under Wine: Kestrune's install against an NSIS silent install -------
+# ---- the autopilot's events, peak anonymous memory, Wine prefixes -------------
 
 KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
                     "click:I Agree;ready;click:Install Now!")
+EVENTS = (("window", "STARTED"), ("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
+          ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"), ("end", "SHUTDOWN "))
 
+
+class AnonPeak(threading.Thread):
+    """The largest RssAnon of the processes pids() names, sampled every few
+    ms: the peak of the whole run without the file-backed image (VmHWM counts
+    the embedded archive's pages as they are read)."""
+
+    def __init__(self, pids):
+        super().__init__(daemon=True)
+        self.pids, self.peak, self.done = pids, 0, threading.Event()
+
+    def run(self):
+        while not self.done.is_set():
+            for pid in self.pids():
+                try:
+                    with open(f"/proc/{pid}/status") as f:
+                        for line in f:
+                            if line.startswith("RssAnon:"):
+                                self.peak = max(self.peak, int(line.split()[1]))
+                except OSError:
+                    pass
+            time.sleep(0.004)
+
+    def stop(self):
+        self.done.set()
+        self.join()
+        return self.peak
+
+
+def processes_running(name):
+    """The pids whose command line holds name (Wine's process for an exe is
+    the qemu-i386 or wine process that runs it, not the one we started)."""
+    found, last = [], [0.0]
+
+    def pids():
+        if time.perf_counter() - last[0] > 0.1:
+            last[0] = time.perf_counter()
+            found.clear()
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        if name.encode() in f.read() and int(pid) != os.getpid():
+                            found.append(int(pid))
+                except OSError:
+                    pass
+        return found
+
+    return pids
+
+
+def run_autopilot(cmd, env, script, match=None):
+    """One run of the autopilot: each event's (wall time since launch, time
+    in 50 ms message-loop runs so far), the wall time and the peak anonymous
+    memory (kB) of the program's process, or of the processes whose command
+    line holds match."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=dict(env, KESTRUNE_AUTOPILOT=script))
+    sampler = AnonPeak(processes_running(match) if match else lambda: [proc.pid])
+    sampler.start()
+    events, loop = {}, 0.0
+    for raw in proc.stdout:
+        line = raw.decode(errors="replace").rstrip("\r\n")
+        if line.startswith("MESSAGE LOOP "):
+            loop = float(line[13:]) / 1000.0
+            continue
+        for key, prefix in EVENTS:
+            if line.startswith(prefix):
+                events[key] = (time.perf_counter() - start, loop)
+    proc.wait(timeout=1800)
+    wall = time.perf_counter() - start
+    peak = sampler.stop()
+    if len(events) != len(EVENTS):
+        raise RuntimeError(f"{cmd[-1]}: the install did not finish: saw {sorted(events)}")
+
+    def work(a, b):  # wall time between two events, message-loop runs apart
+        return (events[b][0] - events[a][0]) - (events[b][1] - events[a][1])
+
+    return {"wall": wall, "loop": events["end"][1], "window": events["window"][0], "ready": events["ready"][0],
+            "plan": work("click", "confirm"), "write": work("confirm", "finished"), "anon": peak}
+
+
+class WinePrefix:
+    """A 64-bit prefix of the benchmark's own and the folders an install
+    writes there; one wineserver for every run."""
+
+    def __init__(self):
+        # A prefix of its own, so that other runs of the Wine tests are not disturbed.
+        os.environ.setdefault("KESTRUNE_WINE_ROOT", os.path.expanduser("~/.cache/kestrune-wine-bench"))
+        exports = subprocess.run([os.path.join(ROOT, "tools", "wine-env.sh"), "win64"], stdout=subprocess.PIPE,
+                                 text=True, check=True).stdout
+        self.env = dict(os.environ)
+        for word in shlex.split(exports.replace("export ", "", 1)):
+            key, value = word.split("=", 1)
+            self.env[key] = value
+        drive = os.path.join(self.env["WINEPREFIX"], "drive_c")
+        subprocess.run([self.env["WINESERVER"], "-p"], env=self.env, stderr=subprocess.DEVNULL)
+        appdata = subprocess.run([self.env["WINE"], "cmd", "/c", "echo %APPDATA%"], env=self.env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.strip()
+        self.settings = os.path.join(drive, *appdata.split("\\")[1:], "Orvane", "Kestrune", "Kestrune.settings")
+        self.pf64, pf86 = os.path.join(drive, "Program Files"), os.path.join(drive, "Program Files (x86)")
+        self.written = [os.path.join(pf86, "VSTPlugins"), os.path.join(self.pf64, "VSTPlugins"),
+                        os.path.join(pf86, "Common Files", "VST3"), os.path.join(self.pf64, "Common Files", "VST3"),
+                        os.path.join(self.pf64, "Common Files", "Avid"), os.path.join(drive, "ProgramData", "Orvane")]
+        self.nsis_dir = os.path.join(drive, "kestrune-bench-nsis")
+
+    def fresh(self):
+        for d in self.written + [self.nsis_dir]:
+            shutil.rmtree(d, ignore_errors=True)
+        if os.path.exists(self.settings):
+            os.remove(self.settings)
+        # Avid's folder turns the AAX row on: every row is written.
+        os.makedirs(os.path.join(self.pf64, "Common Files", "Avid", "Audio", "Plug-Ins"))
+        subprocess.run(["sync"])
+
+    def installed(self):
+        return os.path.exists(os.path.join(self.pf64, "Common Files", "VST3", "Orvane", "Lumetra.vst3"))
+
+    def close(self):
+        self.fresh()
+        for d in self.written:
+            shutil.rmtree(d, ignore_errors=True)
+        subprocess.run([self.env["WINESERVER"], "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+
+# ---- 6. under Wine: Kestrune's install against an NSIS silent install -------
 
 def bench_wine(build, win, archive, runs):
     print("\n== 6. Under Wine: Kestrune's install through its window against an NSIS silent install")
@@ -209,6 +345,7 @@ def bench_wine(build, win, archive, runs):
     if not os.path.exists(autopilot):
         raise RuntimeError(f"{autopilot} not built")
     work = tempfile.mkdtemp(prefix="kestrune-wine-bench.")
+    prefix = None
     try:
         nsis_exe = os.path.join(work, "LumetraNSIS.exe")
         r = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_nsis_installer.py"), archive, nsis_exe,
@@ -217,91 +354,29 @@ def bench_wine(build, win, archive, runs):
         check(r, "make_nsis_installer.py")
         print(r.stdout.rstrip())
         print(f"Kestrune (i686 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
-        # Both 32-bit programs run under the same Wine, emulated alike where
-        # QEMU runs the 32-bit Linux processes (tools/lib/qemu-i386.sh).
-        emulation = "natively"
-        if os.path.exists("/proc/sys/fs/binfmt_misc/qemu-i386"):
-            with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
-                if f.readline().strip() == "enabled":
-                    emulation = "through QEMU's user mode"
+        emulation = wine_emulation()
         print(f"32-bit Linux processes (Wine's) run {emulation}")
         notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
-
-        # A prefix of its own, so that other runs of the Wine tests are not disturbed.
-        os.environ.setdefault("KESTRUNE_WINE_ROOT", os.path.expanduser("~/.cache/kestrune-wine-bench"))
-        exports = subprocess.run([os.path.join(ROOT, "tools", "wine-env.sh"), "win64"], stdout=subprocess.PIPE,
-                                 text=True, check=True).stdout
-        env = dict(os.environ)
-        for word in shlex.split(exports.replace("export ", "", 1)):
-            key, value = word.split("=", 1)
-            env[key] = value
-        drive = os.path.join(env["WINEPREFIX"], "drive_c")
-        subprocess.run([env["WINESERVER"], "-p"], env=env, stderr=subprocess.DEVNULL)  # one server for every run (or the one running)
-        appdata = subprocess.run([env["WINE"], "cmd", "/c", "echo %APPDATA%"], env=env, stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, text=True).stdout.strip()
-        settings = os.path.join(drive, *appdata.split("\\")[1:], "Orvane", "Kestrune", "Kestrune.settings")
-        pf64, pf86 = os.path.join(drive, "Program Files"), os.path.join(drive, "Program Files (x86)")
-        kestrune_dirs = [os.path.join(pf86, "VSTPlugins"), os.path.join(pf64, "VSTPlugins"),
-                         os.path.join(pf86, "Common Files", "VST3"), os.path.join(pf64, "Common Files", "VST3"),
-                         os.path.join(pf64, "Common Files", "Avid")]
-        nsis_dir = os.path.join(drive, "kestrune-bench-nsis")
-
-        def fresh():
-            for d in kestrune_dirs + [nsis_dir]:
-                shutil.rmtree(d, ignore_errors=True)
-            if os.path.exists(settings):
-                os.remove(settings)
-            # Avid's folder turns the AAX row on: all five rows are written.
-            os.makedirs(os.path.join(pf64, "Common Files", "Avid", "Audio", "Plug-Ins"))
-            subprocess.run(["sync"])
-
-        def kestrune():
-            # Each output line with the time it arrived; the autopilot prints
-            # the message-loop time before each step and box.
-            start = time.perf_counter()
-            proc = subprocess.Popen([env["WINE"], autopilot], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                    env=dict(env, KESTRUNE_AUTOPILOT=KESTRUNE_INSTALL))
-            events, loop = {}, 0.0
-            for raw in proc.stdout:
-                line = raw.decode(errors="replace").rstrip("\r\n")
-                if line.startswith("MESSAGE LOOP "):
-                    loop = float(line[13:]) / 1000.0
-                    continue
-                for key, prefix in (("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
-                                    ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"),
-                                    ("end", "SHUTDOWN ")):
-                    if line.startswith(prefix):
-                        events[key] = (time.perf_counter() - start, loop)
-            proc.wait(timeout=300)
-            wall = time.perf_counter() - start
-            installed = os.path.exists(os.path.join(pf64, "Common Files", "VST3", "Orvane", "Lumetra.vst3"))
-            if len(events) != 5 or not installed:
-                raise RuntimeError(f"Kestrune's install did not finish: saw {sorted(events)}")
-
-            def work(a, b):  # wall time between two events, message-loop runs apart
-                return (events[b][0] - events[a][0]) - (events[b][1] - events[a][1])
-
-            return {"wall": wall, "loop": events["end"][1], "ready": events["ready"][0],
-                    "plan": work("click", "confirm"), "write": work("confirm", "finished")}
+        prefix = WinePrefix()
+        env = prefix.env
 
         def nsis():
             t, r = timed([env["WINE"], nsis_exe, "/S", "/D=C:\\kestrune-bench-nsis"], env=env, timeout=300)
-            if not os.path.exists(os.path.join(nsis_dir, "VST3 64bit", "Lumetra.vst3")):
+            if not os.path.exists(os.path.join(prefix.nsis_dir, "VST3 64bit", "Lumetra.vst3")):
                 raise RuntimeError(f"the NSIS install wrote nothing (exit {r.returncode})")
             return t
 
         k, n_wall = [], []
         for run in range(runs + 1):
-            fresh()
-            kestrune_run = kestrune()
-            fresh()
+            prefix.fresh()
+            kestrune_run = run_autopilot([env["WINE"], autopilot], env, KESTRUNE_INSTALL)
+            if not prefix.installed():
+                raise RuntimeError("Kestrune's install wrote nothing")
+            prefix.fresh()
             nt = nsis()
             if run:  # the first round warms Wine and the caches
                 k.append(kestrune_run)
                 n_wall.append(nt)
-        fresh()
-        for d in kestrune_dirs + [nsis_dir]:
-            shutil.rmtree(d, ignore_errors=True)
 
         def figure(key):
             return [x[key] for x in k]
@@ -310,6 +385,7 @@ def bench_wine(build, win, archive, runs):
         print(f"Kestrune, whole run (start, search, install, boxes, quit): {spread(figure('wall'))}")
         print(f"  of which in 50 ms message-loop runs:                    {spread(figure('loop'))}")
         print(f"  without them:                                           {spread(k_work)}")
+        print(f"  launch to the window made:                              {spread(figure('window'))}")
         print(f"  launch to the rows ready (start-up search ended):       {spread(figure('ready'))}")
         print(f"  plan: Install Now! to the confirmation, loop runs apart: {spread(figure('plan'))}")
         print(f"  writing: confirmation to the finished box, loop apart:  {spread(figure('write'))}")
@@ -324,9 +400,126 @@ def bench_wine(build, win, archive, runs):
         rows.append(("Wine: installer size", f"{os.path.getsize(autopilot) / 1e6:.1f} MB",
                      f"NSIS {os.path.getsize(nsis_exe) / 1e6:.1f} MB", os.path.getsize(autopilot) / os.path.getsize(nsis_exe)))
     finally:
-        if "env" in locals():
-            subprocess.run([env["WINESERVER"], "-k"], env=env, stderr=subprocess.DEVNULL)
+        if prefix:
+            prefix.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def wine_emulation():
+    # Both sides run under the same Wine, emulated alike where QEMU runs the
+    # 32-bit Linux processes (tools/lib/qemu-i386.sh).
+    if os.path.exists("/proc/sys/fs/binfmt_misc/qemu-i386"):
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            if f.readline().strip() == "enabled":
+                return "through QEMU's user mode"
+    return "natively"
+
+
+# ---- 7. three product sizes: start-up, anonymous memory, writing ------------
+
+def wine_size(size):
+    return size if parse_size(size) <= parse_size(WINE_LARGEST) else WINE_LARGEST
+
+
+def unzip_time(archive, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    t, r = timed(["unzip", "-o", "-q", archive, "-d", folder])
+    check(r, "unzip")
+    shutil.rmtree(folder, ignore_errors=True)
+    return t
+
+
+def bench_sizes(build, win, sizes, runs, platforms):
+    """Each size's autopilot installs every row, run after run with the demo
+    product's autopilot; unzip of the same archive in between."""
+    print("\n== 7. Product sizes: start-up, peak anonymous memory against the demo product, writing against unzip")
+    work = tempfile.mkdtemp(prefix="kestrune-size-bench.")
+    prefix = None
+    try:
+        if "Linux" in platforms:
+            home = os.path.join(work, "home")
+            # As under 64-bit Windows, so that every row is offered, with both
+            # program-files folders (and the library's) below a home of its own.
+            env = dict(os.environ, HOME=home, KESTRUNE_TEST_64BIT="1",
+                       KESTRUNE_TEST_PROGRAM_FILES=os.path.join(home, "Program Files (x86)"))
+
+            def linux_run(size):
+                shutil.rmtree(home, ignore_errors=True)
+                os.makedirs(os.path.join(home, "Program Files (x86)"))
+                # Avid's folder turns the AAX row on: every row is written.
+                os.makedirs(os.path.join(home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
+                exe = os.path.join(build, "bench", f"kestrune_bench_autopilot_{size}")
+                result = run_autopilot([exe], env, KESTRUNE_INSTALL)
+                if not os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane", "Lumetra.vst3")):
+                    raise RuntimeError(f"{exe} did not write the 64-bit rows below {home}")
+                shutil.rmtree(home, ignore_errors=True)
+                return result
+
+            sizes_on("Linux", build, sizes, runs, linux_run, lambda s: s, work)
+        if "Wine" in platforms:
+            emulation = wine_emulation()
+            notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
+            prefix = WinePrefix()
+
+            def wine_run(size):
+                prefix.fresh()
+                exe = os.path.join(win, "bench", f"kestrune_bench_autopilot_{size}.exe")
+                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, KESTRUNE_INSTALL,
+                                       match=os.path.basename(exe))
+                if not prefix.installed():
+                    raise RuntimeError(f"{exe} installed nothing")
+                prefix.fresh()
+                return result
+
+            sizes_on(f"Wine ({emulation})", win, sizes, runs, wine_run, wine_size, work)
+    finally:
+        if prefix:
+            prefix.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def sizes_on(platform_name, tree, sizes, runs, run, size_for, work):
+    """Each size's runs alternate with the demo product's and with unzip, so
+    that the machine's load falls on all three alike."""
+    for asked in sizes:
+        size = size_for(asked)
+        archive = os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
+        k, demo, unzips = [], [], []
+        for r in range(runs + 1):
+            demo_result = run("demo")
+            result = run(size)
+            t = unzip_time(archive, os.path.join(work, "unzip"))
+            if r:  # the first round warms the caches
+                demo.append(demo_result)
+                k.append(result)
+                unzips.append(t)
+        window, anon, write = (median([x[key] for x in k]) for key in ("window", "anon", "write"))
+        d_window, d_anon = median([x["window"] for x in demo]), median([x["anon"] for x in demo])
+        unzip = median(unzips)
+        label = size if size == asked else f"{size} (for {asked})"
+        print(f"{platform_name}, {label}, {os.path.getsize(archive)} bytes:")
+        print(f"  window made after:   {spread([x['window'] for x in k])}; demo {spread([x['window'] for x in demo])}")
+        print(f"  rows ready after:    {spread([x['ready'] for x in k])}; demo {spread([x['ready'] for x in demo])}")
+        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k)
+              + f"; demo {d_anon / 1024:.1f} MiB")
+        print(f"  writing, loop apart: {spread([x['write'] for x in k])}; unzip -o -q: {spread(unzips)}")
+        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; whole run {spread([x['wall'] for x in k])}")
+        size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024, write, unzip))
+
+
+size_rows = []  # (platform, size, window, demo window, anon MiB, demo anon MiB, writing, unzip)
+
+
+def print_size_table():
+    if not size_rows:
+        return
+    print("\n| platform | size | start-up to window (demo) | peak anonymous MiB (demo) | × demo | "
+          "writing (unzip) | × unzip |")
+    print("| --- | --- | ---: | ---: | ---: | ---: | ---: |")
+    for p, size, w, dw, a, da, wr, uz in size_rows:
+        print(f"| {p} | {size} | {w:.2f} s ({dw:.2f} s) | {a:.1f} ({da:.1f}) | {a / da:.2f} | "
+              f"{wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
+    print("Goals: peak anonymous memory at most 1.2 × the demo product's, writing at most 1.1 × unzip.")
 
 
 def main():
@@ -334,8 +527,16 @@ def main():
     parser.add_argument("--build", required=True, help="the bench preset's build folder")
     parser.add_argument("--win", required=True, help="the windows-i686 preset's build folder")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", help="comma-separated sections: embedding,start-up,engine,search,Wine")
+    parser.add_argument("--only", help="comma-separated sections: embedding,start-up,engine,search,Wine,sizes")
+    parser.add_argument("--sizes", default=SIZES, help=f"archive sizes of the sizes section (default {SIZES})")
+    parser.add_argument("--sizes-on", default="Linux,Wine", help="where the sizes section runs: Linux,Wine")
+    parser.add_argument("--wine-sizes", action="store_true",
+                        help="print the sizes the Wine side builds for --sizes (;-separated) and stop")
     args = parser.parse_args()
+    sizes = args.sizes.split(",")
+    if args.wine_sizes:
+        print(";".join(dict.fromkeys(wine_size(s) for s in sizes)))
+        return 0
     build, win = os.path.abspath(args.build), os.path.abspath(args.win)
     archive = os.path.join(build, "bench", "bench-product.zip")
     if os.path.getsize(archive) != ARCHIVE_SIZE:
@@ -348,7 +549,8 @@ def main():
                 ("start-up", lambda: bench_startup(build, args.runs)),
                 ("engine", lambda: bench_engine(build, archive)),
                 ("search", lambda: bench_search(build)),
-                ("Wine", lambda: bench_wine(build, win, archive, args.runs))]
+                ("Wine", lambda: bench_wine(build, win, archive, args.runs)),
+                ("sizes", lambda: bench_sizes(build, win, sizes, args.runs, args.sizes_on.split(",")))]
     failed = 0
     for name, section in sections:
         if args.only and name not in args.only.split(","):
@@ -365,7 +567,8 @@ def main():
     print(f"| {'-' * 44} | {'-' * 9}: | {'-' * 25}: | {'-' * 5}: |")
     for figure, measured, peer, ratio in rows:
         print(f"| {figure:<44} | {measured:>10} | {peer:>26} | {'' if ratio is None else f'{ratio:.2f}':>6} |")
-    for note in notes:
+    print_size_table()
+    for note in dict.fromkeys(notes):
         print(note)
     return 1 if failed else 0
 

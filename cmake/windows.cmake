@@ -138,9 +138,9 @@ function(kestrune_windows_executable target)
     add_dependencies(${target} kestrune_icon)
     # The release executable carries no symbols.
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
-    # Sections at page-aligned file offsets: Wine maps such an image from the
-    # file, while with the default 512-byte alignment it reads every section,
-    # the product archive included, into the process's own memory.
+    # Every section's bytes start on a page of the file. Wine maps such a
+    # section from the file and reads any other one into private memory: for
+    # the embedded archive, all of it on every start.
     target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
     # A delay-load stub the linker dropped leaves a call to address 0: the
     # link fails instead of the program at its start.

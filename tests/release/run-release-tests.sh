@@ -205,6 +205,18 @@ else
   fail "no link time in Kestrune.exe's PE header" "$stamp"
 fi
 
+# Wine maps a section from the file only when its bytes start on a page there;
+# any other it reads into private memory, the embedded archive whole.
+unaligned=""
+while read -r name offset; do
+  if ((0x$offset % 4096)); then unaligned+=" $name@0x$offset"; fi
+done < <(i686-w64-mingw32-objdump -h "$EXE" | awk '/^ *[0-9]+ / { name = $2; offset = $6; getline; if (/CONTENTS/) print name, offset }')
+if [[ -z $unaligned ]]; then
+  pass "every section of Kestrune.exe starts on a page of the file"
+else
+  fail "every section of Kestrune.exe starts on a page of the file" "not:$unaligned"
+fi
+
 # ---- the vendor's command ---------------------------------------------------
 
 # A folder of its own, as a vendor's clone would have. KESTRUNE_ARCHIVE_CHECKER
