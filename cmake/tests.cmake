@@ -84,7 +84,7 @@ file(GLOB KESTRUNE_TEST_SUPPORT CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/s
 list(FILTER KESTRUNE_TEST_SUPPORT EXCLUDE REGEX "AutopilotMain\\.cpp$")
 add_executable(kestrune_tests "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp" ${KESTRUNE_TEST_SUPPORT} ${KESTRUNE_TEST_SOURCES})
 target_include_directories(kestrune_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(kestrune_tests PRIVATE kestrune_core kestrune_warnings GTest::gtest)
+target_link_libraries(kestrune_tests PRIVATE kestrune_app kestrune_warnings GTest::gtest)
 target_compile_definitions(kestrune_tests PRIVATE
     KESTRUNE_TEST_ARCHIVES="${KESTRUNE_TEST_ARCHIVES}"
     KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
