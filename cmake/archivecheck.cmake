@@ -3,7 +3,7 @@
 # vendor finds out rather than a customer. -DKESTRUNE_CHECK_ARCHIVE=OFF
 # embeds an archive unchecked.
 #
-# The check needs only the archive layer. Cross builds run a host build of it: the one
+# The check needs only the payload layer. Cross builds run a host build of it: the one
 # named by KESTRUNE_ARCHIVE_CHECKER, or else one built in <build>/host-tools.
 # Native builds run their own unless KESTRUNE_ARCHIVE_CHECKER names another.
 
@@ -14,7 +14,7 @@ set(_checker_main "${PROJECT_SOURCE_DIR}/src/checker/CheckArchiveMain.cpp")
 
 if(KESTRUNE_HOST_TOOLS_ONLY OR NOT CMAKE_CROSSCOMPILING)
     add_executable(kestrune_check_archive "${_checker_main}")
-    target_link_libraries(kestrune_check_archive PRIVATE kestrune_archive kestrune_warnings)
+    target_link_libraries(kestrune_check_archive PRIVATE kestrune_payload kestrune_warnings)
 endif()
 
 if(TARGET kestrune_check_archive)

@@ -1,7 +1,9 @@
 # Every test runs through CTest, with labels to pick a kind of test:
 #   linux tree (presets linux, ci)
-#     gtest          the GoogleTest suites and the quit-loop program; GUI
-#                    tests need a display (tools/test.sh runs them under Xvfb)
+#     gtest          the GoogleTest suites and the quit-loop program:
+#                    kestrune_payload_tests and kestrune_engine_tests need no
+#                    display, kestrune_gui_tests does (tools/test.sh runs
+#                    them under Xvfb)
 #     archive-check  the vendor's check on archives from real ZIP tools, and a
 #                    build that must stop at a broken archive
 #     layers         no include reaches up the layers of src/
@@ -79,18 +81,47 @@ find_package(GTest REQUIRED)
 # A real installer rebuilt from another product archive, as a vendor does.
 kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip" UNCHECKED)
 
-file(GLOB KESTRUNE_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*Tests.cpp")
-file(GLOB KESTRUNE_TEST_SUPPORT CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
-list(FILTER KESTRUNE_TEST_SUPPORT EXCLUDE REGEX "AutopilotMain\\.cpp$")
-add_executable(kestrune_tests "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp" ${KESTRUNE_TEST_SUPPORT} ${KESTRUNE_TEST_SOURCES})
-target_include_directories(kestrune_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(kestrune_tests PRIVATE kestrune_core kestrune_warnings GTest::gtest)
-target_compile_definitions(kestrune_tests PRIVATE
-    KESTRUNE_TEST_ARCHIVES="${KESTRUNE_TEST_ARCHIVES}"
+# kestrune_add_test_suite(<target> [DISPLAY] LINKS <layers>... SOURCES <tests/*.cpp>...)
+# A GoogleTest program over the layers it links, each test a CTest test
+# labelled gtest. Suites without DISPLAY run on juce_core's main
+# (tests/support/TestMain.cpp) and need no display; the others start JUCE's
+# GUI (tests/support/GuiTestMain.cpp). Every file in tests/ is named here:
+# the configure step stops at one that is not.
+set(KESTRUNE_REGISTERED_TESTS "")
+function(kestrune_add_test_suite target)
+    cmake_parse_arguments(ARG "DISPLAY" "" "LINKS;SOURCES" ${ARGN})
+    list(TRANSFORM ARG_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/tests/")
+    set(support TestFiles.cpp TestHome.cpp)
+    if(ARG_DISPLAY)
+        list(APPEND support GuiTestMain.cpp TestSupport.cpp RunInstaller.cpp ScopedMount.cpp)
+    else()
+        list(APPEND support TestMain.cpp)
+    endif()
+    list(TRANSFORM support PREPEND "${PROJECT_SOURCE_DIR}/tests/support/")
+    add_executable(${target} ${support} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} kestrune_warnings GTest::gtest)
+    target_compile_definitions(${target} PRIVATE KESTRUNE_TEST_ARCHIVES="${KESTRUNE_TEST_ARCHIVES}")
+    add_dependencies(${target} kestrune_test_archives)
+    gtest_add_tests(TARGET ${target} SOURCES ${ARG_SOURCES} TEST_LIST tests)
+    set_tests_properties(${tests} PROPERTIES LABELS gtest TIMEOUT 300)
+    set(KESTRUNE_REGISTERED_TESTS ${KESTRUNE_REGISTERED_TESTS} ${ARG_SOURCES} PARENT_SCOPE)
+endfunction()
+
+include(GoogleTest)
+kestrune_add_test_suite(kestrune_payload_tests LINKS kestrune_payload
+    SOURCES PayloadTests.cpp ArchiveCheckTests.cpp)
+kestrune_add_test_suite(kestrune_engine_tests LINKS kestrune_engine
+    SOURCES ExtractionTests.cpp)
+kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
+    SOURCES TargetTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
+            MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
+            SummaryTests.cpp)
+target_compile_definitions(kestrune_gui_tests PRIVATE
     KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
     KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
-kestrune_embed_payload(kestrune_tests "${KESTRUNE_DEMO_ARCHIVE}")
-add_dependencies(kestrune_tests kestrune_test_archives kestrune_autopilot kestrune_missing_name_and_logo)
+kestrune_embed_payload(kestrune_gui_tests "${KESTRUNE_DEMO_ARCHIVE}")
+add_dependencies(kestrune_gui_tests kestrune_autopilot kestrune_missing_name_and_logo)
 
 # The vendor's archive check: archives from real ZIP tools, and a build that
 # must stop at a broken product archive (a fresh tree, checked before
@@ -113,6 +144,11 @@ target_link_libraries(kestrune_quit_loop_test PRIVATE kestrune_juce)
 add_test(NAME quit_loop COMMAND kestrune_quit_loop_test)
 set_tests_properties(quit_loop PROPERTIES LABELS gtest TIMEOUT 30)
 
-include(GoogleTest)
-gtest_add_tests(TARGET kestrune_tests SOURCES ${KESTRUNE_TEST_SOURCES} TEST_LIST KESTRUNE_GTESTS)
-set_tests_properties(${KESTRUNE_GTESTS} PROPERTIES LABELS gtest TIMEOUT 300)
+# A test file that no suite names would never run.
+list(APPEND KESTRUNE_REGISTERED_TESTS "${PROJECT_SOURCE_DIR}/tests/QuitLoopTest.cpp")
+file(GLOB _test_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.cpp")
+foreach(_f IN LISTS _test_files)
+    if(NOT _f IN_LIST KESTRUNE_REGISTERED_TESTS)
+        message(FATAL_ERROR "${_f} is in no test program: name it in cmake/tests.cmake")
+    endif()
+endforeach()

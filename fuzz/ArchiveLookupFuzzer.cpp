@@ -8,6 +8,7 @@
 // tools/fuzz.sh.
 
 #include "payload/ArchiveLayout.h"
+#include "payload/BundleWalk.h"
 #include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 #include "payload/PayloadPartsInputStream.h"
@@ -77,21 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 
     payload::listEntries (*zip);
 
-    for (int i = 0; i < zip->getNumEntries(); ++i)
-    {
-        const auto name = zip->getEntry (i)->filename;
+    // The bundles as the extraction, its link search and the check walk
+    // them: whatever is not refused must stay inside the bundle's folder.
+    using Kind = payload::BundleWalk::Kind;
 
-        for (auto* prefix : { "AAX/", "ContentLibrary" })
-        {
-            if (! name.startsWith (prefix))
-                continue;
-
-            bool isFolder = false;
-            const auto rel = getEntryPathBelow (name, prefix, isFolder);
-            isSafeEntryPath (rel);
-            namesDestinationItself (rel);
-        }
-    }
+    for (auto* prefix : { "AAX/", "ContentLibrary" })
+        for (payload::BundleWalk walk (*zip, prefix); walk.next();)
+            if (walk.getKind() != Kind::refused && walk.getKind() != Kind::bundleFolder && ! isSafeEntryPath (walk.getPath()))
+                std::abort();
 
     // Streams every entry (CRC-32 and size), replays the bundles.
     payload::checkProductArchive (std::make_unique<PayloadPartsInputStream> (parts), "fuzz.zip");

@@ -1,7 +1,7 @@
 #include "engine/ArchiveFolderExtraction.h"
 
 #include "engine/StagedEntryFile.h"
-#include "payload/EntryPath.h"
+#include "payload/BundleWalk.h"
 #include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
 
@@ -30,27 +30,21 @@ juce::File findLinkUpTo (const juce::File& folder, const juce::File& destination
 }
 
 /** The entries below `prefix` that the extraction would write, with the
-    path each lands at; `visit (index, file, isFolder)`. */
+    path each lands at; `visit (file, isFolder)`. */
 template <typename Visit>
 void forEachEntryBelow (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& destination, Visit&& visit)
 {
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    using Kind = payload::BundleWalk::Kind;
+
+    for (payload::BundleWalk walk (zip, prefix); walk.next();)
     {
-        const auto& name = zip.getEntry (i)->filename;
-
-        if (! name.startsWith (prefix) || name.length() == prefix.length())
+        if (walk.getKind() == Kind::bundleFolder || walk.getKind() == Kind::refused)
             continue;
 
-        bool isFolder = false;
-        const auto rel = getEntryPathBelow (name, prefix, isFolder);
-
-        if ((isFolder && namesDestinationItself (rel)) || ! isSafeEntryPath (rel))
-            continue;
-
-        const auto file = destination.getChildFile (rel.replaceCharacter ('\\', '/'));
+        const auto file = destination.getChildFile (walk.getPath());
 
         if (file.isAChildOf (destination))
-            visit (i, file, isFolder);
+            visit (file, walk.getKind() == Kind::folder);
     }
 }
 } // namespace
@@ -81,7 +75,7 @@ juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::Stri
     // Each folder is asked once: a library holds thousands of files in a few.
     std::set<juce::String> checked;
 
-    forEachEntryBelow (zip, prefix, destination, [&] (int, const juce::File& file, bool isFolder)
+    forEachEntryBelow (zip, prefix, destination, [&] (const juce::File& file, bool isFolder)
                        {
                            const auto folder = isFolder ? file : file.getParentDirectory();
 
@@ -93,23 +87,16 @@ juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::Stri
 
 juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, const juce::String& prefix)
 {
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    // Every file and link below the prefix, refused ones included.
+    for (payload::BundleWalk walk (zip, prefix); walk.next();)
     {
-        const auto& name = zip.getEntry (i)->filename;
-
-        if (! name.startsWith (prefix) || name.length() == prefix.length())
+        if (walk.getKind() == payload::BundleWalk::Kind::bundleFolder || walk.isFolderEntry())
             continue;
 
-        bool isFolder = false;
-        getEntryPathBelow (name, prefix, isFolder);
-
-        if (isFolder)
-            continue;
-
-        const auto index = payload::findEntry (zip, name);
+        const auto index = payload::findEntry (zip, walk.getName());
         juce::String linkText;
-        auto read = zip.getEntry (i)->isSymbolicLink ? payload::readLinkText (zip, recordedCrcs, index, linkText)
-                                                     : payload::streamEntry (zip, recordedCrcs, index, nullptr);
+        auto read = walk.getEntry().isSymbolicLink ? payload::readLinkText (zip, recordedCrcs, index, linkText)
+                                                   : payload::streamEntry (zip, recordedCrcs, index, nullptr);
 
         if (read.failed())
             return read;
@@ -132,28 +119,24 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
     auto& written = filesWritten != nullptr ? *filesWritten : uncounted;
     written = 0;
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    using Kind = payload::BundleWalk::Kind;
+
+    for (payload::BundleWalk walk (zip, prefix); walk.next();)
     {
-        const auto* entry = zip.getEntry (i);
-        const auto name = entry->filename;
+        const auto& name = walk.getName();
+        const auto isFolder = walk.getKind() == Kind::folder;
 
-        // The prefix folder's own entry is skipped.
-        if (! name.startsWith (prefix) || name.length() == prefix.length())
-            continue;
-
-        bool isFolder = false;
-        const auto rel = getEntryPathBelow (name, prefix, isFolder);
-
-        // "ContentLibrary//", "Bundle/./": nothing to create.
-        if (isFolder && namesDestinationItself (rel))
+        // The prefix folder's own entry, "ContentLibrary//", "Bundle/./":
+        // nothing to create.
+        if (walk.getKind() == Kind::bundleFolder)
             continue;
 
         // Refused, never written: an entry that would land outside the
         // destination, or inside a link that this extraction created.
-        if (! isSafeEntryPath (rel))
+        if (walk.getKind() == Kind::refused)
             return juce::Result::fail ("Refused archive entry outside the destination: " + name);
 
-        const auto file = destination.getChildFile (rel.replaceCharacter ('\\', '/'));
+        const auto file = destination.getChildFile (walk.getPath());
 
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
             return juce::Result::fail ("Refused archive entry outside the destination: " + name);
@@ -179,7 +162,7 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         // does: the first entry of that name ignoring case.
         const auto index = payload::findEntry (zip, name);
 
-        if (entry->isSymbolicLink)
+        if (walk.getKind() == Kind::link)
         {
             juce::String linkText;
 

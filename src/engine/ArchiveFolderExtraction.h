@@ -1,5 +1,7 @@
 #pragma once
 
+// Layer engine (kestrune_engine): depends on payload, platform; juce_core alone.
+
 #include <juce_core/juce_core.h>
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "payload/ProductArchiveCheck.h"
 
 #include "payload/ArchiveLayout.h"
+#include "payload/BundleWalk.h"
 #include "payload/EntryPath.h"
 #include "payload/PayloadArchive.h"
 
@@ -319,38 +320,27 @@ private:
         folder that an earlier entry created, and never through a link. */
     void checkBundle (const juce::String& prefix)
     {
+        using Kind = BundleWalk::Kind;
         std::set<juce::String> folders, links;
 
-        for (int i = 0; i < zip->getNumEntries(); ++i)
+        for (BundleWalk walk (*zip, prefix); walk.next();)
         {
-            const auto* entry = zip->getEntry (i);
-            const auto& name = entry->filename;
-
-            if (! name.startsWith (prefix))
-                continue;
-
+            const auto& name = walk.getName();
             checkedPaths.insert (name);
 
-            if (name.length() == prefix.length())
+            if (walk.getKind() == Kind::bundleFolder)
                 continue;
 
-            bool isFolder = false;
-            const auto rel = getEntryPathBelow (name, prefix, isFolder);
-
-            if (isFolder && namesDestinationItself (rel))
-                continue;
-
-            // Below the bundle's folder the name may leave it even where the
-            // whole name did not ("//" or a drive letter after the prefix).
-            if (! isSafeEntryPath (rel))
+            if (walk.getKind() == Kind::refused)
             {
+                // Reported here only where the whole name did not already.
                 if (isSafeEntryPath (withoutTrailingSeparator (name)))
                     add (name, leavesFolder);
 
                 continue;
             }
 
-            const auto path = rel.replaceCharacter ('\\', '/');
+            const auto& path = walk.getPath();
             const auto parent = parentOf (path);
             juce::String throughLink;
 
@@ -364,7 +354,7 @@ private:
                 continue;
             }
 
-            if (isFolder)
+            if (walk.getKind() == Kind::folder)
             {
                 for (auto a = path; a.isNotEmpty(); a = parentOf (a))
                     folders.insert (a);
@@ -376,14 +366,14 @@ private:
                 add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
                                                                                          "only the folders that the archive lists, so it cannot write this file");
 
-            if (! entry->isSymbolicLink || streamEntry (*zip, crcs, i, nullptr).failed())
+            if (walk.getKind() != Kind::link || streamEntry (*zip, crcs, walk.getIndex(), nullptr).failed())
                 continue; // a damaged entry is reported once, above
 
             // Decoded as the extraction decodes it (UTF-8, else Windows-1252).
             juce::String target;
             links.insert (path);
 
-            if (readLinkText (*zip, crcs, i, target).failed())
+            if (readLinkText (*zip, crcs, walk.getIndex(), target).failed())
                 add (name, "is a symbolic link whose text is longer than " + juce::String (maximumLinkTextBytes) + " bytes; the installer cannot read it");
             else if (target.isEmpty())
                 add (name, "is a symbolic link without a target");

@@ -1,9 +1,9 @@
 #include "targets/PluginLocationInstaller.h"
 
-#include "engine/QuitApplication.h"
 #include "settings/VendorFolder.h"
 #include "targets/HideSettingsComponent.h"
 #include "targets/ProgramFilesFolders.h"
+#include "targets/QuitApplication.h"
 
 RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),

@@ -1,5 +1,7 @@
 #pragma once
 
+// Layer targets (kestrune_targets): depends on engine, settings, payload, platform; juce_gui_basics.
+
 #include "settings/KestruneProperties.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

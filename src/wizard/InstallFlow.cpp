@@ -1,8 +1,8 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
-#include "engine/AskRetryIgnoreCancel.h"
-#include "engine/QuitApplication.h"
+#include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
+#include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
 #include "wizard/SummaryText.h"

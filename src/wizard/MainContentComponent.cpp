@@ -1,9 +1,7 @@
 #include "wizard/MainContentComponent.h"
 
-#include "engine/QuitApplication.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/PayloadPartsInputStream.h"
-#include "platform/PendingMessages.h"
 #include "platform/Platform.h"
 #include "setuplog/SystemReport.h"
 #include "targets/LibraryInstaller.h"
@@ -13,8 +11,10 @@
 #include "targets/PlugLocationInstallerVST_32.h"
 #include "targets/PlugLocationInstallerVST_64.h"
 #include "targets/ProgramFilesFolders.h"
+#include "targets/QuitApplication.h"
 #include "wizard/LicenseScreen.h"
 #include "wizard/MyLookAndFeel.h"
+#include "wizard/PendingMessages.h"
 #include "wizard/ProgressComponent.h"
 
 SystemFacts SystemFacts::fromPlatform()
@@ -286,5 +286,5 @@ void MainContentComponent::onBytesWritten (juce::int64 bytesOfRowSoFar)
         progress->showValue (rowProgressStart + (rowProgressEnd - rowProgressStart) * (float) done);
     }
 
-    platform::dispatchPendingMessages();
+    dispatchPendingMessages();
 }

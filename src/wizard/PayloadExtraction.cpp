@@ -1,7 +1,7 @@
 // Writing a folder of the product archive to disk.
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/AskRetryIgnoreCancel.h"
+#include "targets/AskRetryIgnoreCancel.h"
 #include "wizard/MainContentComponent.h"
 
 juce::Result MainContentComponent::extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten, int* entriesSkipped)

@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
 # Fails on an include between src/ folders that points up the layers, or
-# that closes a cycle between folders of one layer. The layers, bottom up,
-# each a static library that links only the ones below it:
-#   0  payload                               kestrune_archive
-#   1  engine, targets, settings, platform   kestrune_engine
-#   2  wizard, setuplog                      kestrune_wizard
-#   3  app, checker                          the programs
+# that closes a cycle between folders of one layer. Each folder is a static
+# library of its name (kestrune_<folder>, cmake/layers.cmake and
+# cmake/gui-layers.cmake) that links only folders of lower layers:
+#   0  payload, platform      juce_core alone
+#   1  engine, settings       engine on juce_core alone
+#   2  targets, setuplog
+#   3  wizard
+#   4  app, checker           the programs
 # Prints every edge "from -> to (includes)" with its verdict.
 #   tests/layers/check-includes.sh [src folder]   (default: this tree's src)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../../src" && pwd)}
 
-declare -A layer=([payload]=0 [engine]=1 [targets]=1 [settings]=1 [platform]=1
-  [wizard]=2 [setuplog]=2 [app]=3 [checker]=3)
-# The one pair of one layer that includes each other today: the rows' owner
-# interface and the engine are being pulled apart, and then this goes.
-allowed_cycle="engine targets"
+declare -A layer=([payload]=0 [platform]=0 [engine]=1 [settings]=1
+  [targets]=2 [setuplog]=2 [wizard]=3 [app]=4 [checker]=4)
 
 edges=$(cd "$src" && grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' --include='*.h' --include='*.cpp' . |
   sed -E 's|^\./([a-z]+)/[^:]*:.*"([a-z]+)/$|\1 \2|' |
@@ -44,12 +43,8 @@ if [[ -n $same_layer ]]; then
   cycles=$(tsort <<<"$same_layer" 2>&1 >/dev/null | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' || true)
   if [[ -n $cycles ]]; then
     members=$(sort -u <<<"$cycles" | tr '\n' ' ' | sed 's/ $//')
-    if [[ $members == "$allowed_cycle" ]]; then
-      echo "cycle: $members (allowed for now)"
-    else
-      echo "FAIL: a cycle of includes between folders of one layer: $members"
-      failures=$((failures + 1))
-    fi
+    echo "FAIL: a cycle of includes between folders of one layer: $members"
+    failures=$((failures + 1))
   fi
 fi
 

@@ -5,51 +5,9 @@
 
 namespace testing_support
 {
-juce::MemoryBlock loadArchive (const juce::String& name)
-{
-    juce::MemoryBlock block;
-    auto file = juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile (name + ".zip");
-    EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
-    return block;
-}
-
-juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize)
-{
-    juce::Array<PayloadPart> parts;
-    auto* data = static_cast<const char*> (block.getData());
-
-    for (size_t offset = 0; offset < block.getSize(); offset += partSize)
-        parts.add ({ data + offset, juce::jmin (partSize, block.getSize() - offset) });
-
-    return parts;
-}
-
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrune-test", {}, false))
-{
-    folder.createDirectory();
-}
-
-TempFolder::~TempFolder()
-{
-    // Clear read-only marks first so that a failed test leaves nothing behind.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        if (! entry.getFile().isSymbolicLink())
-            entry.getFile().setReadOnly (false);
-
-    folder.setReadOnly (false);
-    folder.deleteRecursively (false);
-}
-
-void makeFile (const juce::File& file, const juce::String& content)
-{
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithText (content)) << file.getFullPathName();
 }
 
 ModalAnswerer::ModalAnswerer()

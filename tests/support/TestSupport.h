@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestFiles.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 
@@ -10,43 +11,8 @@
 
 namespace testing_support
 {
-/** The bytes of an archive built by tests/archives/make_test_archives.py. */
-juce::MemoryBlock loadArchive (const juce::String& name);
-
-/** `block` cut into stored parts of `partSize` bytes, as the build stores them. */
-juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize = 1000000);
-
 /** Runs the message loop for about `milliseconds`. */
 void pump (int milliseconds);
-
-/** A fresh folder below the test run's temporary folder, deleted afterwards. */
-struct TempFolder
-{
-    TempFolder();
-    ~TempFolder();
-    juce::File operator/ (const juce::String& relative) const { return folder.getChildFile (relative); }
-    juce::File folder;
-};
-
-/** file / "a/b": the child at that relative path. */
-inline juce::File operator/ (const juce::File& file, const juce::String& relative)
-{
-    return file.getChildFile (relative);
-}
-
-/** A StringArray from Strings (braces alone are ambiguous for it). */
-inline juce::StringArray lines (std::initializer_list<juce::String> items)
-{
-    juce::StringArray result;
-
-    for (auto& item : items)
-        result.add (item);
-
-    return result;
-}
-
-/** Creates `file` (and its folders) with some content. */
-void makeFile (const juce::File& file, const juce::String& content = "x");
 
 /** One message box that the answerer saw. */
 struct SeenBox

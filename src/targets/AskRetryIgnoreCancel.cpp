@@ -1,4 +1,4 @@
-#include "engine/AskRetryIgnoreCancel.h"
+#include "targets/AskRetryIgnoreCancel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 // Writing one row's file or bundle.
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/AskRetryIgnoreCancel.h"
 #include "engine/StagedEntryFile.h"
 #include "platform/Platform.h"
+#include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
 
 namespace

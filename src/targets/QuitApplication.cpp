@@ -1,4 +1,4 @@
-#include "engine/QuitApplication.h"
+#include "targets/QuitApplication.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 // Removing what a row put on disk, before reinstalling it or on "Uninstall".
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/AskRetryIgnoreCancel.h"
 #include "platform/Platform.h"
+#include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
 

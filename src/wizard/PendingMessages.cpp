@@ -1,4 +1,4 @@
-#include "platform/PendingMessages.h"
+#include "wizard/PendingMessages.h"
 
 namespace juce
 {
@@ -8,7 +8,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
-void platform::dispatchPendingMessages()
+void dispatchPendingMessages()
 {
     auto* messageManager = juce::MessageManager::getInstance();
     jassert (messageManager->isThisTheMessageThread());

@@ -1,0 +1,55 @@
+#include "payload/BundleWalk.h"
+
+#include "payload/EntryPath.h"
+
+namespace payload
+{
+BundleWalk::BundleWalk (const juce::ZipFile& zipToWalk, const juce::String& prefixToWalk)
+    : zip (zipToWalk), prefix (prefixToWalk)
+{
+}
+
+bool BundleWalk::next()
+{
+    while (++index < zip.getNumEntries())
+    {
+        const auto& name = getName();
+
+        if (! name.startsWith (prefix))
+            continue;
+
+        folderEntry = false;
+        path = {};
+
+        if (name.length() == prefix.length())
+        {
+            kind = Kind::bundleFolder;
+            folderEntry = name.endsWithChar ('/') || name.endsWithChar ('\\');
+            return true;
+        }
+
+        const auto rel = getEntryPathBelow (name, prefix, folderEntry);
+
+        if (folderEntry && namesDestinationItself (rel))
+        {
+            kind = Kind::bundleFolder;
+            return true;
+        }
+
+        // Below the bundle's folder the name may leave it even where the
+        // whole name did not ("//" or a drive letter after the prefix).
+        if (! isSafeEntryPath (rel))
+        {
+            kind = Kind::refused;
+            path = rel;
+            return true;
+        }
+
+        path = rel.replaceCharacter ('\\', '/');
+        kind = folderEntry ? Kind::folder : (getEntry().isSymbolicLink ? Kind::link : Kind::file);
+        return true;
+    }
+
+    return false;
+}
+} // namespace payload

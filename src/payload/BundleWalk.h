@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace payload
+{
+/** The entries of a bundle as the installer takes them: every entry whose
+    name starts with `prefix`, in archive order, each with what it is and
+    the path it lands at below the bundle's folder. The extraction, its
+    search for links, the read before an earlier bundle is removed and the
+    vendor's check all walk a bundle through this one classification.
+
+        payload::BundleWalk walk (zip, prefix);
+        while (walk.next())
+            ... walk.getKind(), walk.getPath() ...
+*/
+class BundleWalk
+{
+public:
+    enum class Kind
+    {
+        bundleFolder, // the prefix's own entry, or a folder entry naming it ("Bundle//", "Bundle/./"): nothing to create
+        refused, // a path that would leave the bundle's folder: never written
+        folder,
+        file,
+        link // a stored symbolic link (a folder entry stays a folder)
+    };
+
+    /** `zip` must outlive the walk. */
+    BundleWalk (const juce::ZipFile& zip, const juce::String& prefix);
+
+    /** Moves to the next entry below the prefix; false past the last. */
+    bool next();
+
+    int getIndex() const { return index; }
+    const juce::ZipFile::ZipEntry& getEntry() const { return *zip.getEntry (index); }
+    const juce::String& getName() const { return getEntry().filename; }
+    Kind getKind() const { return kind; }
+
+    /** Told by a trailing separator, whatever the kind: refused folders too. */
+    bool isFolderEntry() const { return folderEntry; }
+
+    /** Below the bundle's folder with "/" between the parts; a refused
+        entry's as it is stored, the bundle's own folder's empty. */
+    const juce::String& getPath() const { return path; }
+
+private:
+    const juce::ZipFile& zip;
+    juce::String prefix;
+    int index = -1;
+    Kind kind = Kind::bundleFolder;
+    bool folderEntry = false;
+    juce::String path;
+};
+} // namespace payload

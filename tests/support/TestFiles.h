@@ -1,0 +1,47 @@
+#pragma once
+
+#include "payload/PayloadArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+/** What every test suite uses: the test archives, temporary folders and
+    files. juce_core alone, for the suites that run without a display. */
+namespace testing_support
+{
+/** The bytes of an archive built by tests/archives/make_test_archives.py. */
+juce::MemoryBlock loadArchive (const juce::String& name);
+
+/** `block` cut into stored parts of `partSize` bytes, as the build stores them. */
+juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize = 1000000);
+
+/** A fresh folder below the test run's temporary folder, deleted afterwards. */
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File operator/ (const juce::String& relative) const { return folder.getChildFile (relative); }
+    juce::File folder;
+};
+
+/** file / "a/b": the child at that relative path. */
+inline juce::File operator/ (const juce::File& file, const juce::String& relative)
+{
+    return file.getChildFile (relative);
+}
+
+/** A StringArray from Strings (braces alone are ambiguous for it). */
+inline juce::StringArray lines (std::initializer_list<juce::String> items)
+{
+    juce::StringArray result;
+
+    for (auto& item : items)
+        result.add (item);
+
+    return result;
+}
+
+/** Creates `file` (and its folders) with some content. */
+void makeFile (const juce::File& file, const juce::String& content = "x");
+} // namespace testing_support
