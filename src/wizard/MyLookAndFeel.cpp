@@ -2,7 +2,7 @@
 
 extern "C"
 {
-    // Embedded by the build (cmake/core.cmake).
+    // Embedded by the build (cmake/gui-layers.cmake).
     extern const char RubikBoldItalic_goo_ttf[];
     extern const int RubikBoldItalic_goo_ttfSize;
 }
