@@ -458,33 +458,24 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 42568\n" + (temp / "Lumetra.vst3").getFullPathName());
         EXPECT_EQ ((temp / "Lumetra.vst3").loadFileAsString(), "the earlier version");
     }
+    // A file whose bytes do not match their CRC-32, and a link text longer
+    // than any path, which is not read on: each skipped with its box, the
+    // rest of the bundle written, the row not installed.
+    for (auto [archive, skipped] : { std::pair { "damaged", "Contents/bad-crc.bin" }, std::pair { "long-link", "Contents/long.dll" } })
     {
-        Installer installer ("damaged");
+        Installer installer (archive);
         TempFolder temp;
         auto* row = installer.row ("AAX_64");
         choose (row, temp.folder);
 
         ModalAnswerer answerer;
         EXPECT_TRUE (row->installTarget());
-        ASSERT_EQ (answerer.seen.size(), 1u);
+        ASSERT_EQ (answerer.seen.size(), 1u) << archive;
         EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
-        EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "bad-crc.bin").exists());
-        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
-        EXPECT_EQ (row->statusText, "not installed");
-    }
-    {
-        // A link text longer than any path is not read on.
-        Installer installer ("long-link");
-        TempFolder temp;
-        auto* row = installer.row ("AAX_64");
-        choose (row, temp.folder);
-
-        ModalAnswerer answerer;
-        EXPECT_TRUE (row->installTarget());
-        ASSERT_EQ (answerer.seen.size(), 1u);
-        EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: 553565732");
-        EXPECT_FALSE ((temp / "Lumetra.aaxplugin" / "Contents" / "long.dll").isSymbolicLink());
-        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile());
+        const auto file = temp / "Lumetra.aaxplugin" / skipped;
+        EXPECT_FALSE (file.exists() || file.isSymbolicLink()) << archive;
+        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile()) << archive;
+        EXPECT_EQ (row->statusText, "not installed") << archive;
     }
 }
 
