@@ -19,16 +19,6 @@ bool passesThroughLink (const juce::File& file, const juce::File& destination, c
     return false;
 }
 
-/** The first symbolic link on disk from `folder` up to `destination`, both
-    included, or juce::File(). Creating a folder or replacing a file below it
-    would write wherever it points: an elevated installer must not write
-    through a link it did not make (kept by the library's removal, which
-    keeps what does not match its pattern, or left by an "Ignore"). */
-juce::File findLinkUpTo (const juce::File& folder, const juce::File& destination)
-{
-    return findLinkOnPath (destination, folder);
-}
-
 /** The entries below `prefix` that the extraction would write, with the
     path each lands at; `visit (file, isFolder)`. */
 template <typename Visit>
@@ -141,9 +131,12 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
             return juce::Result::fail ("Refused archive entry outside the destination: " + name);
 
-        // A folder entry is refused at a link of its own name as well: the
-        // entries below it would go through.
-        const auto link = findLinkUpTo (isFolder ? file : file.getParentDirectory(), destination);
+        // An elevated installer must not write through a link it did not
+        // make (kept by the library's removal, which keeps what does not
+        // match its pattern, or left by an "Ignore"). A folder entry is
+        // refused at a link of its own name as well: the entries below it
+        // would go through.
+        const auto link = findLinkOnPath (destination, isFolder ? file : file.getParentDirectory());
 
         if (link != juce::File())
             return juce::Result::fail ("Refused to write through the symbolic link " + link.getFullPathName() + ": " + name);

@@ -209,11 +209,42 @@ juce::Result directoryMismatch()
     return juce::Result::fail ("the central directory does not begin where the end record says, or its records "
                                "do not follow one another (bytes in front of the archive, or a damaged archive)");
 }
+/** checkDirectory over a directory read already. */
+juce::Result checkDirectory (const juce::ZipFile& zip, const Directory& directory)
+{
+    if (! directory.endRecordWhole || directory.records.size() != (size_t) zip.getNumEntries())
+        return directoryMismatch();
+
+    for (size_t i = 0; i < directory.records.size(); ++i)
+    {
+        const auto& record = directory.records[i];
+        const auto* entry = zip.getEntry ((int) i);
+
+        if (! record.hasSignature || entry->uncompressedSize != record.uncompressedSize
+            || entry->externalFileAttributes != record.attributes)
+            return directoryMismatch();
+
+        // Names that are not UTF-8 are decoded otherwise; the fields above
+        // still pin such a record to its entry.
+        const auto* name = static_cast<const char*> (record.name.getData());
+        const auto nameLength = (int) record.name.getSize();
+
+        if (juce::CharPointer_UTF8::isValidString (name, nameLength)
+            && entry->filename != juce::String::fromUTF8 (name, nameLength))
+            return directoryMismatch();
+    }
+
+    return juce::Result::ok();
+}
 } // namespace
 
-std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState)
+std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState, std::vector<juce::uint32>* recordedCrcs)
 {
     directoryState = juce::Result::ok();
+
+    if (recordedCrcs != nullptr)
+        recordedCrcs->clear();
+
     jassert (source != nullptr);
     const auto directory = readDirectory (*source);
 
@@ -228,22 +259,27 @@ std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> s
         return makeEmptyReader();
     }
 
-    auto& archive = *source;
     auto zip = std::make_unique<juce::ZipFile> (source.release(), true);
-    directoryState = checkDirectory (*zip, archive);
+    directoryState = checkDirectory (*zip, directory);
 
     if (directoryState.wasOk())
+    {
+        if (recordedCrcs != nullptr)
+            for (const auto& record : directory.records)
+                recordedCrcs->push_back (record.crc);
+
         return zip;
+    }
 
     // Entries read from the wrong place are garbage: names, sizes and
     // offsets that belong to no file. Read nothing rather than that.
     return makeEmptyReader();
 }
 
-std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts)
+std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts, std::vector<juce::uint32>* recordedCrcs)
 {
     auto directoryState = juce::Result::ok();
-    return openArchive (std::make_unique<PayloadPartsInputStream> (parts), directoryState);
+    return openArchive (std::make_unique<PayloadPartsInputStream> (parts), directoryState, recordedCrcs);
 }
 
 int findEntry (const juce::ZipFile& zip, const juce::String& name)
@@ -348,31 +384,7 @@ std::vector<juce::uint32> readRecordedCrcs (juce::InputStream& archive)
 
 juce::Result checkDirectory (const juce::ZipFile& zip, juce::InputStream& archive)
 {
-    const auto directory = readDirectory (archive);
-
-    if (! directory.endRecordWhole || directory.records.size() != (size_t) zip.getNumEntries())
-        return directoryMismatch();
-
-    for (size_t i = 0; i < directory.records.size(); ++i)
-    {
-        const auto& record = directory.records[i];
-        const auto* entry = zip.getEntry ((int) i);
-
-        if (! record.hasSignature || entry->uncompressedSize != record.uncompressedSize
-            || entry->externalFileAttributes != record.attributes)
-            return directoryMismatch();
-
-        // Names that are not UTF-8 are decoded otherwise; the fields above
-        // still pin such a record to its entry.
-        const auto* name = static_cast<const char*> (record.name.getData());
-        const auto nameLength = (int) record.name.getSize();
-
-        if (juce::CharPointer_UTF8::isValidString (name, nameLength)
-            && entry->filename != juce::String::fromUTF8 (name, nameLength))
-            return directoryMismatch();
-    }
-
-    return juce::Result::ok();
+    return checkDirectory (zip, readDirectory (archive));
 }
 
 juce::Result streamEntry (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)

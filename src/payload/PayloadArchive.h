@@ -27,11 +27,14 @@ namespace payload
 /** A ZIP reader over `source`, which must be seekable and is owned by the
     reader from then on. An unreadable archive gives an empty entry list, and
     so does an archive that juce::ZipFile and readRecordedCrcs would not read
-    alike (see checkDirectory): `directoryState` then says why. */
-std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState);
+    alike (see checkDirectory): `directoryState` then says why.
+    `recordedCrcs`, when given, receives readRecordedCrcs of an archive that
+    opened, from the same one read of the central directory (empty
+    otherwise). */
+std::unique_ptr<juce::ZipFile> openArchive (std::unique_ptr<juce::InputStream> source, juce::Result& directoryState, std::vector<juce::uint32>* recordedCrcs = nullptr);
 
 /** The same over the stored parts, read where they lie. */
-std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts);
+std::unique_ptr<juce::ZipFile> openArchive (const juce::Array<PayloadPart>& parts, std::vector<juce::uint32>* recordedCrcs = nullptr);
 
 /** The first entry whose name equals `name` ignoring case, or -1. */
 int findEntry (const juce::ZipFile& zip, const juce::String& name);

@@ -127,9 +127,8 @@ public:
     Checker (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveNameToUse)
         : archiveName (archiveNameToUse)
     {
-        crcs = readRecordedCrcs (*archive);
         directoryRecords = countDirectoryRecords (*archive);
-        zip = openArchive (std::move (archive), directoryState);
+        zip = openArchive (std::move (archive), directoryState, &crcs);
     }
 
     std::vector<ArchiveProblem> run()
@@ -155,8 +154,8 @@ public:
             return problems;
         }
 
-        if (crcs.size() != (size_t) zip->getNumEntries())
-            add (archiveName, "the archive's central directory cannot be read whole");
+        // An archive opens only when every entry has its record.
+        jassert (crcs.size() == (size_t) zip->getNumEntries());
 
         checkEntries();
         const auto productName = checkMetadata();

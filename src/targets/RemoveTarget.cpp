@@ -57,10 +57,10 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
     {
         owner->showStatus ("Remove Single File: " + target.getFullPathName());
 
+        // A single plug-in file keeps its read-only mark: where the system
+        // then refuses the deletion, the question says so.
         if (! retryAsking ([&]
-                           {
-                               platform::allowDeletion (target);
-                               return target.deleteFile(); },
+                           { return target.deleteFile(); },
                            [&]
                            { return "Please close all running applications. Could not remove/replace the file:\n" + target.getFullPathName(); }))
             return false;

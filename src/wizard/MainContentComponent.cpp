@@ -1,7 +1,6 @@
 #include "wizard/MainContentComponent.h"
 
 #include "payload/ArchiveLayout.h"
-#include "payload/PayloadPartsInputStream.h"
 #include "platform/Platform.h"
 #include "setuplog/SystemReport.h"
 #include "targets/LibraryInstaller.h"
@@ -55,9 +54,7 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     if (operatingSystemIs64Bit)
         programFiles64Folder = getProgramFiles64Folder (programFilesFolder);
 
-    payloadZip = payload::openArchive (parts);
-    PayloadPartsInputStream archive (parts);
-    payloadCrcs = payload::readRecordedCrcs (archive);
+    payloadZip = payload::openArchive (parts, &payloadCrcs);
     setupLogText << payload::listEntries (*payloadZip);
 
     productName = readPayloadText (payload::layout::productName.path);
