@@ -1,7 +1,7 @@
 #include "engine/ArchiveFolderExtraction.h"
+#include "engine/StagedEntryFile.h"
 #include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
-#include "engine/StagedEntryFile.h"
 #include "support/ScopedMount.h"
 #include "support/TestFiles.h"
 
