@@ -115,7 +115,8 @@ Sandbox::~Sandbox()
 
 void Sandbox::extract (juce::ZipFile& zip, const std::vector<juce::uint32>& crcs, const juce::String& prefix) const
 {
-    extractArchiveFolder (zip, crcs, prefix, juce::File (destination), [] {});
+    ExtractionListener listener;
+    extractArchiveFolder (zip, crcs, prefix, juce::File (destination), listener);
     checkNothingEscaped();
     removeBelow (destination, false);
 }

@@ -103,4 +103,9 @@ TEST (ArchiveCheck, MoreEntriesThanTheInstallerReadsIsOneLine)
     EXPECT_EQ (check ("check-many-entries", 100),
                lines ({ "check-many-entries.zip: holds 70019 entries, but the installer reads only the first 65535 "
                         "(the count that the end record can give, without ZIP64)" }));
+
+    // A count of exactly 65,536 is stored as 0, which is no "not a ZIP archive".
+    EXPECT_EQ (check ("check-65536-entries", 100),
+               lines ({ "check-65536-entries.zip: holds 65536 entries, but the installer reads only the first 0 "
+                        "(the count that the end record can give, without ZIP64)" }));
 }

@@ -1,7 +1,11 @@
 #include "engine/ArchiveFolderExtraction.h"
 #include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
+#include "engine/StagedEntryFile.h"
+#include "support/ScopedMount.h"
 #include "support/TestFiles.h"
+
+#include <cstdlib>
 
 using namespace testing_support;
 
@@ -20,10 +24,16 @@ struct Archive
 
     juce::Result extract (const juce::String& prefix, const juce::File& destination, int* written = nullptr, int* unreadable = nullptr)
     {
-        return extractArchiveFolder (
-            *zip, crcs, prefix, destination, [unreadable]
-            { if (unreadable != nullptr) ++*unreadable; },
-            written);
+        ExtractionListener listener;
+        const auto outcome = extractArchiveFolder (*zip, crcs, prefix, destination, listener);
+
+        if (written != nullptr)
+            *written = outcome.filesWritten;
+
+        if (unreadable != nullptr)
+            *unreadable = outcome.entriesSkipped;
+
+        return outcome.result;
     }
 
     juce::MemoryBlock bytes;
@@ -121,4 +131,88 @@ TEST (Extraction, ALinkOnDiskIsFoundAndRefusedAndADamagedBundleFailsItsRead)
         Archive damaged (name);
         EXPECT_TRUE (checkArchiveFolder (*damaged.zip, damaged.crcs, aax).failed()) << name;
     }
+}
+
+TEST (Extraction, AVolumeThatFillsInTheMiddleOfAFileIsAskedAboutNotTakenForADamagedEntry)
+{
+    // With free space that is no multiple of the 64 KB block, the write
+    // stored part of a block and the entry was reported as damaged.
+    struct Listener : ExtractionListener
+    {
+        void entryUnreadable() override { ++unreadable; }
+        RetryIgnoreCancel fileNotWritten (const juce::File& file) override
+        {
+            asked.add (file);
+            return answer;
+        }
+
+        RetryIgnoreCancel answer;
+        juce::Array<juce::File> asked;
+        int unreadable = 0;
+    };
+
+    for (const auto kilobytesFree : { 0, 12 })
+    {
+        for (const auto answer : { RetryIgnoreCancel::ignore, RetryIgnoreCancel::cancel })
+        {
+            TempFolder temp;
+            ScopedMount volume (temp / "small", 64);
+
+            if (! volume.mounted)
+                GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+            volume.fill (kilobytesFree);
+            Archive archive ("large-vst3");
+            Listener listener;
+            listener.answer = answer;
+            const auto outcome = extractArchiveFolder (*archive.zip, archive.crcs, "VST3 64bit/", volume.folder, listener);
+            const auto what = juce::String (kilobytesFree) + " kB free, " + (answer == RetryIgnoreCancel::ignore ? "Ignore" : "Cancel");
+
+            EXPECT_EQ (listener.unreadable, 0) << what;
+            EXPECT_EQ (listener.asked, juce::Array<juce::File> { volume.folder / "Lumetra.vst3" }) << what;
+            EXPECT_EQ (outcome.cancelled, answer == RetryIgnoreCancel::cancel) << what;
+            EXPECT_EQ (outcome.entriesSkipped, answer == RetryIgnoreCancel::ignore ? 1 : 0) << what;
+            EXPECT_FALSE (outcome.isWhole()) << what;
+            EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" })) << what;
+        }
+    }
+}
+
+TEST (Extraction, AWriteKilledHalfwayLeavesAFileNoHostTakesWhichTheNextRunRemoves)
+{
+    Archive archive ("complete");
+    TempFolder temp;
+    const auto target = temp / "Lumetra.vst3";
+    makeFile (target, "the earlier version");
+    makeFile (temp / "Lumetra.dll", "another plug-in");
+
+    // The process ends in the middle of the write, as a killed run does: a
+    // forked child, which writes into this test's folder.
+    GTEST_FLAG_SET (death_test_style, "fast");
+    EXPECT_EXIT (
+        {
+            StagedEntryFile staged (target);
+            staged.stage (*archive.zip, archive.crcs, payload::findEntry (*archive.zip, "VST3 64bit/Lumetra.vst3"), [] (juce::int64)
+                          { std::_Exit (0); });
+            std::_Exit (1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
+
+    juce::StringArray leftovers = filesBelow (temp.folder);
+    leftovers.removeString ("Lumetra.vst3");
+    leftovers.removeString ("Lumetra.dll");
+    ASSERT_EQ (leftovers.size(), 1);
+    const auto leftover = leftovers[0];
+
+    // Hidden, and taken by no plug-in host's pattern nor the library's.
+    EXPECT_TRUE (leftover.startsWith ("."));
+    for (auto* pattern : { "*.vst3", "*.dll", "*.aaxplugin", "*.tesk3", "*.tesk3_relocated", "*.txt" })
+        EXPECT_FALSE (leftover.matchesWildcard (pattern, true)) << leftover << " " << pattern;
+
+    // Another target's leftover is not removed with this one's.
+    makeFile (temp / ".Lumetra.dll.0badc0de.kestrune-partial");
+    StagedEntryFile::removeLeftovers (target);
+    EXPECT_EQ (filesBelow (temp.folder), lines ({ ".Lumetra.dll.0badc0de.kestrune-partial", "Lumetra.dll", "Lumetra.vst3" }));
+    EXPECT_EQ (target.loadFileAsString(), "the earlier version");
 }

@@ -2,6 +2,7 @@
 // system faults and hostile archives.
 
 #include "platform/Platform.h"
+#include "settings/KestruneProperties.h"
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace testing_support;
 
@@ -119,7 +121,7 @@ TEST (Plan, ListsAndSpacePerVolume)
     for (auto* row : c.targets)
         choose (row, temp / "missing");
 
-    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000)); // larger than the entry
+    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000)); // written beside: no bytes freed
     choose (installer.row ("VST3_64"), temp / "existing");
     installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
 
@@ -135,7 +137,7 @@ TEST (Plan, ListsAndSpacePerVolume)
     ASSERT_EQ (drives.size(), 1u); // one volume, measured once
     const auto& space = drives.begin()->second;
     const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
-                          + installer.row ("VST3_64")->getInstallSize() - 5000 + installer.row ("AAX_64")->getInstallSize();
+                          + installer.row ("VST3_64")->getInstallSize() + installer.row ("AAX_64")->getInstallSize();
     EXPECT_EQ (space.requiredBytes, expected);
     EXPECT_EQ (installer.row ("AAX_64")->getInstallSize(), 500 + 600 + 19 + 4);
     EXPECT_GE (space.freeBytes, 0);
@@ -333,6 +335,131 @@ TEST (Remove, MoreThan150FilesAreNeverDeleted)
     }
 }
 
+TEST (Remove, TheArchivesOwnFilesDoNotCountTowardsTheLimit)
+{
+    // A library or bundle of more than 150 files installed, then updated and
+    // uninstalled: the limit counts only what the archive does not put
+    // there. More than 150 others still refuse the removal.
+    struct Case
+    {
+        const char* settingsId;
+        const char* folderName;
+        const char* extension;
+        int others;
+        const char* errorNumber; // empty: removed
+    };
+    const Case cases[] = {
+        { "ContentLibrary", "Library.Lumetra", ".tesk3", 150, "" }, // 200 presets of the archive's own
+        { "ContentLibrary", "Library.Lumetra", ".tesk3", 151, "57846" },
+        { "AAX_64", "Lumetra.aaxplugin", ".bin", 150, "" }, // 167 files of the archive's own
+        { "AAX_64", "Lumetra.aaxplugin", ".bin", 151, "82468" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.settingsId) + " " + juce::String (c.others);
+        Installer installer ("many-files");
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp.folder);
+        const auto target = temp / c.folderName;
+
+        ModalAnswerer answerer;
+        ASSERT_TRUE (row->installTarget()) << what;
+        ASSERT_TRUE (row->installTarget()) << what; // the update
+        EXPECT_TRUE (row->written) << what;
+        EXPECT_TRUE ((target / "Bank3/p199.tesk3").existsAsFile() || (target / "Contents/Resources/r159.bin").existsAsFile()) << what;
+        EXPECT_TRUE (answerer.seen.empty()) << what << ": " << (answerer.seen.empty() ? juce::String() : answerer.seen[0].message);
+
+        makeFiles (target, c.others, c.extension);
+        const auto removed = juce::String (c.errorNumber).isEmpty();
+        EXPECT_EQ (row->uninstallTarget(), removed) << what;
+        EXPECT_EQ (target.exists(), ! removed) << what;
+
+        if (! removed)
+        {
+            ASSERT_EQ (answerer.seen.size(), 1u) << what;
+            EXPECT_EQ (answerer.seen[0].message, "Please contact support: Error Number: " + juce::String (c.errorNumber) + "\n" + target.getFullPathName()) << what;
+        }
+    }
+}
+
+TEST (Remove, NothingIsRemovedOrWrittenThroughALinkOnTheLibrarysFixedPath)
+{
+    // Standard users may create folders in the all-users folder: a link
+    // planted as the vendor's or the product's folder would lead an elevated
+    // run's deletions and writes into someone's own files.
+    for (auto* linked : { "vendor", "product" })
+    {
+        Installer installer ("six-rows");
+        auto* row = installer.row ("ContentLibrary");
+        const auto productFolder = getCommonProductFolder ("Lumetra");
+        const auto link = juce::String (linked) == "vendor" ? productFolder.getParentDirectory() : productFolder;
+        TempFolder outside;
+        const auto elsewhere = outside / "elsewhere";
+        const auto library = juce::String (linked) == "vendor" ? elsewhere / "Lumetra/Library.Lumetra" : elsewhere / "Library.Lumetra";
+        makeFile (library / "song.tesk3", "a user's song");
+        makeFile (library / "sub/deep.txt", "a user's notes");
+        link.getParentDirectory().createDirectory();
+        ASSERT_TRUE (platform::createSymbolicLink (link, elsewhere.getFullPathName(), true).wasOk()) << linked;
+        choose (row, productFolder);
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->uninstallTarget()) << linked;
+        EXPECT_TRUE (row->installTarget()) << linked;
+        EXPECT_EQ (row->statusText, "not installed") << linked;
+        ASSERT_EQ (answerer.seen.size(), 2u) << linked;
+
+        for (const auto& box : answerer.seen)
+        {
+            EXPECT_EQ (box.title, "Error") << linked;
+            EXPECT_TRUE (box.message.endsWith (" through the symbolic link " + link.getFullPathName())) << linked << ": " << box.message;
+        }
+
+        EXPECT_EQ (filesBelow (library), lines ({ "song.tesk3", "sub", "sub/deep.txt" })) << linked;
+        link.deleteFile();
+    }
+}
+
+TEST (Install, WhatAKilledWriteLeftIsRemovedByTheRowsNextRun)
+{
+    // Named as a staged file is named, as a run killed in the middle of a
+    // write leaves it; another target's leftover beside it is not this
+    // row's to remove.
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        const char* leftover;
+        bool install;
+    };
+    const Case cases[] = {
+        { "complete", "VST_64", ".Lumetra.dll.0badc0de.kestrune-partial", true },
+        { "complete", "VST_64", ".Lumetra.dll.0badc0de.kestrune-partial", false },
+        { "many-files", "ContentLibrary", "Library.Lumetra/Bank0/.p000.tesk3.0badc0de.kestrune-partial", false },
+        { "many-files", "ContentLibrary", "Library.Lumetra/Bank0/.p000.tesk3.0badc0de.kestrune-partial", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp.folder);
+        ModalAnswerer answerer;
+        ASSERT_TRUE (row->installTarget()) << c.leftover;
+        makeFile (temp / c.leftover, "half a plug-in");
+        makeFile (temp / ".Other.dll.0badc0de.kestrune-partial", "another's");
+
+        EXPECT_TRUE (c.install ? row->installTarget() : row->uninstallTarget()) << c.leftover;
+        EXPECT_EQ (row->statusText, "finished") << c.leftover;
+        EXPECT_FALSE ((temp / c.leftover).exists()) << c.leftover;
+        EXPECT_TRUE ((temp / ".Other.dll.0badc0de.kestrune-partial").existsAsFile()) << c.leftover;
+        EXPECT_EQ (row->getTargetFile().exists(), c.install) << c.leftover;
+        EXPECT_TRUE (answerer.seen.empty()) << c.leftover << ": " << (answerer.seen.empty() ? juce::String() : answerer.seen[0].title + " " + answerer.seen[0].message);
+    }
+}
+
 TEST (Remove, TheLibraryLosesOnlyItsPatternFilesAndTheFolderOnlyWhenEmpty)
 {
     Installer installer ("six-rows");
@@ -376,10 +503,13 @@ TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
             Installer installer ("huge-recorded-sizes");
             auto& c = *installer.component;
             const auto read = payload::streamEntry (*c.payloadZip, c.payloadCrcs, payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), nullptr);
+            // The plan takes the sizes that the archive records; the write
+            // then finds the entries short.
+            constexpr juce::int64 recorded = 0xFFFFFFFF;
             const auto ok = c.version == "1.6.049" && c.logo != nullptr
-                            && installer.row ("VST_64")->getInstallSize() == 1000
-                            && installer.row ("VST3_64")->getInstallSize() == 1400
-                            && installer.row ("AAX_64")->getInstallSize() == 500 + 600 + 19 + 4
+                            && installer.row ("VST_64")->getInstallSize() == recorded
+                            && installer.row ("VST3_64")->getInstallSize() == recorded
+                            && installer.row ("AAX_64")->getInstallSize() == 500 + recorded + 19 + 4
                             && read.getErrorMessage() == "incomplete entry VST3 64bit/Lumetra.vst3";
             std::_Exit (ok ? 0 : 1);
         },
@@ -666,22 +796,26 @@ TEST (Install, ADamagedEntryOrAFullVolumeKeepsTheEarlierFileAndLeavesNoTemporary
     struct Case
     {
         const char* archive;
-        bool fullVolume;
+        int kilobytesFree; // once the volume was filled; -1: not filled
         const char* answer; // to "An error has occurred"; nullptr: no such box
         bool returns;
         bool replaced;
     };
     const Case cases[] = {
-        { "damaged-vst3", false, nullptr, true, false }, // fewer bytes than recorded
-        { "damaged-vst3-crc", false, nullptr, true, false },
-        { "complete", true, "Cancel Installation", false, false },
-        { "complete", true, "Ignore", true, false },
-        { "complete", true, "Retry", true, true }, // room is made before the answer
+        { "damaged-vst3", -1, nullptr, true, false }, // fewer bytes than recorded
+        { "damaged-vst3-crc", -1, nullptr, true, false },
+        { "complete", 0, "Cancel Installation", false, false },
+        { "complete", 0, "Ignore", true, false },
+        { "complete", 0, "Retry", true, true }, // room is made before the answer
+        // The volume fills in the middle of a block: a short write, not a
+        // damaged entry.
+        { "large-vst3", 12, "Cancel Installation", false, false },
+        { "large-vst3", 12, "Ignore", true, false },
     };
 
     for (const auto& c : cases)
     {
-        const auto what = juce::String (c.archive) + (c.answer != nullptr ? juce::String (" ") + c.answer : juce::String());
+        const auto what = juce::String (c.archive) + " " + juce::String (c.kilobytesFree) + (c.answer != nullptr ? juce::String (" ") + c.answer : juce::String());
         TempFolder temp;
         ScopedMount volume (temp / "small", 64);
 
@@ -694,8 +828,8 @@ TEST (Install, ADamagedEntryOrAFullVolumeKeepsTheEarlierFileAndLeavesNoTemporary
         const auto target = volume.folder / "Lumetra.vst3";
         makeFile (target, "the earlier version");
 
-        if (c.fullVolume)
-            volume.fill();
+        if (c.kilobytesFree >= 0)
+            volume.fill (c.kilobytesFree);
 
         ModalAnswerer answerer;
 
@@ -758,11 +892,14 @@ TEST (Install, AnEntryLargerThanAnyBufferIsStreamedNotHeld)
 
 namespace
 {
-/** An installation of every row of "large-vst3" through the install button,
-    sampling the window from a timer. With `cancel`, the timer asks the
-    application to quit at its first tick during the long write. True when
-    the outcome is as it must be. */
-bool installWithALongWrite (bool cancel)
+/** An installation of the rows of "large-vst3" through the install button,
+    sampling the window from a timer during the long write of the 64-bit
+    VST3 row. With `cancel`, the timer presses "Cancel" at its first tick
+    during that write; with `lastRow`, the AAX row after it is unticked, so
+    that the long write is the run's last. At each tick the timer also
+    clicks the 32-bit VST row's toggle through the window: a run takes no
+    clicks on the rows. True when the outcome is as it must be. */
+bool installWithALongWrite (bool cancel, bool lastRow)
 {
     Installer installer ("large-vst3");
     installer.agree();
@@ -774,6 +911,18 @@ bool installWithALongWrite (bool cancel)
         choose (row, temp / row->getSettingsId());
         row->enableToggle.setToggleState (true, juce::dontSendNotification); // AAX is off without Avid's folder
     }
+
+    if (lastRow)
+        installer.row ("AAX_64")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+    c.setBounds (0, 0, 800, 600);
+    c.addToDesktop (0);
+    c.setVisible (true);
+    auto& toggle = installer.row ("VST_32")->enableToggle;
+    int toggleClicks = 0;
+    toggle.onClick = [&]
+    { ++toggleClicks; };
+    const auto toggleCentre = c.getLocalPoint (&toggle, toggle.getLocalBounds().getCentre()).toFloat();
 
     // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5. Its
     // file is written beside its place and moved there whole.
@@ -789,7 +938,8 @@ bool installWithALongWrite (bool cancel)
     };
     const auto rowStart = 3.0f / 5.0f;
     const auto rowEnd = 4.0f / 5.0f;
-    int ticksDuringTheWrite = 0;
+    int ticksDuringTheWrite = 0, ticksAfterTheCancel = 0;
+    std::set<float> barAfterTheCancel;
 
     struct Sampler : juce::Timer
     {
@@ -801,23 +951,41 @@ bool installWithALongWrite (bool cancel)
     {
         const auto value = c.progress->value;
 
-        if (value > rowStart && value < rowEnd && isBeingWritten() && ++ticksDuringTheWrite == 1 && cancel)
-            juce::JUCEApplicationBase::quit(); // as the close button does
+        if (! (value > rowStart && value < rowEnd && isBeingWritten()))
+            return;
+
+        if (++ticksDuringTheWrite == 1 && cancel)
+        {
+            c.buttonClicked (&c.cancelButton);
+        }
+        else if (cancel)
+        {
+            ++ticksAfterTheCancel;
+            barAfterTheCancel.insert (value);
+        }
+
+        if (auto* peer = c.getPeer())
+            for (int mods : { (int) juce::ModifierKeys::leftButtonModifier, 0 })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toggleCentre, juce::ModifierKeys (mods), 0.0f, 0.0f, juce::Time::currentTimeMillis());
     };
     sampler.startTimer (5);
 
     ModalAnswerer answerer;
     answerer.answer ("Please confirm the installation settings:", "Install Now!");
-    answerer.answer ("Installation has finished!", "OK");
     c.buttonClicked (&c.installButton);
     sampler.stopTimer();
 
     // Cancelled or not, the file being written is written whole; a cancel
-    // stops the run before the next row.
+    // stops the run before the next row, and during the last row as well
+    // it ends with the cancellation's box. Meanwhile the window paints on
+    // and its bar moves.
     const auto nextRow = temp / "AAX_64" / "Lumetra.aaxplugin";
-    std::fprintf (stderr, "timer ticks during the write, with the bar inside the row's share: %d; file %lld bytes; next row %s; boxes %d\n", ticksDuringTheWrite, (long long) target.getSize(), nextRow.exists() ? "written" : "not written", (int) answerer.seen.size());
-    return ticksDuringTheWrite > 0 && target.getSize() == size && nextRow.exists() != cancel
-           && (cancel || (answerer.seen.size() == 2 && answerer.seen[1].title == "Installation has finished!"));
+    const auto closing = answerer.seen.empty() ? juce::String() : answerer.seen.back().title;
+    std::fprintf (stderr, "timer ticks during the write: %d, after the cancel %d with %d bar positions; clicks on a row: %d; file %lld bytes; next row %s; boxes %d, the last \"%s\"\n", ticksDuringTheWrite, ticksAfterTheCancel, (int) barAfterTheCancel.size(), toggleClicks, (long long) target.getSize(), nextRow.exists() ? "written" : "not written", (int) answerer.seen.size(), closing.toRawUTF8());
+    return ticksDuringTheWrite > 1 && target.getSize() == size && nextRow.exists() == ! (cancel || lastRow)
+           && toggleClicks == 0 && answerer.seen.size() == 2
+           && closing == (cancel ? "Installation canceled!" : "Installation has finished!")
+           && (! cancel || (ticksAfterTheCancel > 0 && barAfterTheCancel.size() > 1));
 }
 } // namespace
 
@@ -826,8 +994,9 @@ TEST (Install, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
     // A run ends with a quit request, which would stay with this process:
     // each run goes in a child.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (std::_Exit (installWithALongWrite (false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
-    EXPECT_EXIT (std::_Exit (installWithALongWrite (true) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (false, false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (true, false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (true, true) ? 0 : 1), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (Install, AnUnreadableBundleLeavesTheEarlierOneAsItWas)
@@ -871,7 +1040,8 @@ TEST (Install, ABundleWithAFileHeldByTheHostIsNotInstalledAfterIgnore)
         GTEST_SKIP() << "chattr +i does not work here";
 
     ModalAnswerer answerer;
-    answerer.answer ("An error has occurred", "Ignore");
+    answerer.answer ("An error has occurred", "Ignore"); // the earlier bundle's removal
+    answerer.answer ("An error has occurred", "Ignore"); // the new binary's move into place
     EXPECT_TRUE (row->installTarget());
     EXPECT_EQ (held.loadFileAsString(), "the earlier version");
     EXPECT_TRUE ((temp / "Lumetra.aaxplugin/Contents/Win32/Lumetra.aaxplugin").existsAsFile());

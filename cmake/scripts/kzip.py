@@ -104,7 +104,9 @@ def _emit(out, entries, comment, directory_offset_shift):
         central += name
     cd_offset = written
     put(central)
-    put(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries),
+    # Without ZIP64 the count is stored modulo 65,536, as such writers do.
+    count = len(entries) & 0xFFFF
+    put(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count,
                     len(central), cd_offset + directory_offset_shift, len(comment)))
     put(comment)
     return written

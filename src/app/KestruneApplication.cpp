@@ -60,5 +60,9 @@ void KestruneApplication::anotherInstanceStarted (const juce::String&)
 
 void KestruneApplication::systemRequestedQuit()
 {
-    quit();
+    // The close button, Alt+F4, the system's end of session: as "Cancel".
+    if (auto* main = mainWindow != nullptr ? dynamic_cast<MainContentComponent*> (mainWindow->getContentComponent()) : nullptr)
+        main->requestCancel();
+    else
+        quit();
 }

@@ -95,19 +95,15 @@ juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uin
     return juce::Result::ok();
 }
 
-juce::Result extractArchiveFolder (juce::ZipFile& zip,
-                                   const std::vector<juce::uint32>& recordedCrcs,
-                                   const juce::String& prefix,
-                                   const juce::File& destination,
-                                   const std::function<void()>& onUnreadableEntry,
-                                   int* filesWritten,
-                                   const std::function<void (juce::int64)>& onBytesWritten)
+ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
+                                        const std::vector<juce::uint32>& recordedCrcs,
+                                        const juce::String& prefix,
+                                        const juce::File& destination,
+                                        ExtractionListener& listener)
 {
+    ExtractionOutcome outcome;
     std::set<juce::String> createdLinks;
     juce::int64 bytesOfEarlierFiles = 0;
-    int uncounted = 0;
-    auto& written = filesWritten != nullptr ? *filesWritten : uncounted;
-    written = 0;
 
     using Kind = payload::BundleWalk::Kind;
 
@@ -124,12 +120,18 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         // Refused, never written: an entry that would land outside the
         // destination, or inside a link that this extraction created.
         if (walk.getKind() == Kind::refused)
-            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+        {
+            outcome.result = juce::Result::fail ("Refused archive entry outside the destination: " + name);
+            return outcome;
+        }
 
         const auto file = destination.getChildFile (walk.getPath());
 
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
-            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+        {
+            outcome.result = juce::Result::fail ("Refused archive entry outside the destination: " + name);
+            return outcome;
+        }
 
         // An elevated installer must not write through a link it did not
         // make (kept by the library's removal, which keeps what does not
@@ -139,14 +141,20 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
         const auto link = findLinkOnPath (destination, isFolder ? file : file.getParentDirectory());
 
         if (link != juce::File())
-            return juce::Result::fail ("Refused to write through the symbolic link " + link.getFullPathName() + ": " + name);
+        {
+            outcome.result = juce::Result::fail ("Refused to write through the symbolic link " + link.getFullPathName() + ": " + name);
+            return outcome;
+        }
 
         if (isFolder)
         {
             auto created = file.createDirectory();
 
             if (created.failed())
-                return juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage());
+            {
+                outcome.result = juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage());
+                return outcome;
+            }
 
             continue;
         }
@@ -161,9 +169,8 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
 
             if (payload::readLinkText (zip, recordedCrcs, index, linkText).failed())
             {
-                if (onUnreadableEntry)
-                    onUnreadableEntry();
-
+                listener.entryUnreadable();
+                ++outcome.entriesSkipped;
                 continue;
             }
 
@@ -176,33 +183,77 @@ juce::Result extractArchiveFolder (juce::ZipFile& zip,
                                       : platform::createSymbolicLink (file, resolved.getFullPathName(), resolved.isDirectory());
 
             if (made.failed())
-                return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
+            {
+                outcome.result = juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
+                return outcome;
+            }
 
             createdLinks.insert (file.getFullPathName());
-            ++written;
+            ++outcome.filesWritten;
             continue;
         }
 
-        StagedEntryFile staged (file);
-        const auto outcome = staged.stage (zip, recordedCrcs, index, [&] (juce::int64 bytes)
-                                           {
-                                               if (onBytesWritten)
-                                                   onBytesWritten (bytesOfEarlierFiles + bytes); });
-
-        if (outcome == StagedEntryFile::Outcome::unreadableEntry)
+        // The archive lists every folder before the files in it: a file
+        // without one is the archive's fault, which no answer mends.
+        if (! file.getParentDirectory().isDirectory())
         {
-            if (onUnreadableEntry)
-                onUnreadableEntry();
-
-            continue;
+            outcome.result = juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+            return outcome;
         }
 
-        if (outcome == StagedEntryFile::Outcome::writeFailed || ! staged.moveIntoPlace())
-            return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+        // "Retry" decompresses the file again.
+        for (;;)
+        {
+            StagedEntryFile staged (file);
+            const auto state = staged.stage (zip, recordedCrcs, index, [&] (juce::int64 bytes)
+                                             { listener.bytesWritten (bytesOfEarlierFiles + bytes); });
 
-        bytesOfEarlierFiles += staged.getSize();
-        ++written;
+            if (state == StagedEntryFile::Outcome::unreadableEntry)
+            {
+                listener.entryUnreadable();
+                ++outcome.entriesSkipped;
+                break;
+            }
+
+            if (state == StagedEntryFile::Outcome::staged && staged.moveIntoPlace())
+            {
+                bytesOfEarlierFiles += staged.getSize();
+                ++outcome.filesWritten;
+                break;
+            }
+
+            const auto answer = listener.fileNotWritten (file);
+
+            if (answer == RetryIgnoreCancel::ignore)
+            {
+                ++outcome.entriesSkipped;
+                break;
+            }
+
+            if (answer == RetryIgnoreCancel::cancel)
+            {
+                outcome.result = juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+                outcome.cancelled = true;
+                return outcome;
+            }
+        }
     }
 
-    return juce::Result::ok();
+    return outcome;
+}
+
+std::set<juce::String> getExtractedFilePaths (const juce::ZipFile& zip, const juce::String& prefix)
+{
+    std::set<juce::String> paths;
+
+    for (payload::BundleWalk walk (zip, prefix); walk.next();)
+        if (walk.getKind() == payload::BundleWalk::Kind::file || walk.getKind() == payload::BundleWalk::Kind::link)
+            paths.insert (walk.getPath().replaceCharacter ('\\', '/').toLowerCase());
+
+    return paths;
+}
+
+juce::String getExtractedFilePath (const juce::File& file, const juce::File& destination)
+{
+    return file.getRelativePathFrom (destination).replaceCharacter ('\\', '/').toLowerCase();
 }

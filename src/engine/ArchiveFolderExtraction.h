@@ -2,10 +2,42 @@
 
 // Layer engine (kestrune_engine): depends on payload, platform; juce_core alone.
 
+#include "engine/RetryIgnoreCancel.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <set>
 #include <vector>
+
+/** What an extraction asks and reports while it writes. */
+class ExtractionListener
+{
+public:
+    virtual ~ExtractionListener() = default;
+
+    /** An entry that cannot be read whole (see payload::streamEntry), or a
+        link whose text is too long: it is skipped after this. */
+    virtual void entryUnreadable() {}
+
+    /** `file` could not be written whole or moved into place (a full
+        volume, a file held open): "Retry" writes it again, "Ignore" skips
+        it, "Cancel Installation" ends the extraction. */
+    virtual RetryIgnoreCancel fileNotWritten (const juce::File&) { return RetryIgnoreCancel::cancel; }
+
+    /** After every block, with the bytes of this extraction's files so far. */
+    virtual void bytesWritten (juce::int64) {}
+};
+
+struct ExtractionOutcome
+{
+    juce::Result result = juce::Result::ok(); // what ended it early
+    int filesWritten = 0; // files and links
+    int entriesSkipped = 0; // unreadable, or ignored after a failed write
+    bool cancelled = false; // "Cancel Installation" after a failed write
+
+    bool isWhole() const { return result.wasOk() && entriesSkipped == 0 && ! cancelled; }
+};
 
 /** Writes every entry of `zip` whose name starts with `prefix` below
     `destination`, the rest of its name as the relative path: folders,
@@ -14,24 +46,26 @@
     Ends with a failure, having written nothing for it, at the first entry
     whose path would leave the destination or pass through a symbolic link
     (the destination itself included), one that this call created or one
-    that was there before, and at the first file, folder or link that cannot
-    be created. A folder entry that names the destination itself is skipped.
+    that was there before, and at the first folder or link that cannot be
+    created. A folder entry that names the destination itself is skipped.
     Each file is decompressed in blocks beside its place and moved there
-    once whole (see StagedEntryFile). An entry that cannot be read whole
-    (see payload::streamEntry), or a link whose text is too long, is skipped
-    after calling `onUnreadableEntry`. `recordedCrcs` is
-    payload::readRecordedCrcs of the archive. `filesWritten`, when given,
-    counts the files and links written. `onBytesWritten`, when given, is
-    called after every block with the bytes of this extraction's files so
-    far. Needs juce_core only.
+    once whole (see StagedEntryFile); one that cannot be is put to
+    `listener`. `recordedCrcs` is payload::readRecordedCrcs of the archive.
+    Needs juce_core only.
 */
-juce::Result extractArchiveFolder (juce::ZipFile& zip,
-                                   const std::vector<juce::uint32>& recordedCrcs,
-                                   const juce::String& prefix,
-                                   const juce::File& destination,
-                                   const std::function<void()>& onUnreadableEntry,
-                                   int* filesWritten = nullptr,
-                                   const std::function<void (juce::int64)>& onBytesWritten = {});
+ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
+                                        const std::vector<juce::uint32>& recordedCrcs,
+                                        const juce::String& prefix,
+                                        const juce::File& destination,
+                                        ExtractionListener& listener);
+
+/** The paths below the destination, relative and in lower case with "/"
+    between folders, at which extracting `prefix` writes a file or a link:
+    what a removal may take as the archive's own. */
+std::set<juce::String> getExtractedFilePaths (const juce::ZipFile& zip, const juce::String& prefix);
+
+/** The same form of `file`'s path below `destination`. */
+juce::String getExtractedFilePath (const juce::File& file, const juce::File& destination);
 
 /** The first link on disk (platform::isLink: under Windows junctions too)
     from `top` down to `file`, both included, or juce::File(). */

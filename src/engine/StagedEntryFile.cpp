@@ -1,6 +1,58 @@
 #include "engine/StagedEntryFile.h"
 
 #include "payload/PayloadArchive.h"
+#include "platform/Platform.h"
+
+namespace
+{
+/** The part of the target's name that its temporary files carry: enough to
+    tell whose they are, short enough to keep the name within the system's
+    limit. */
+juce::String nameStem (const juce::File& target)
+{
+    return target.getFileName().substring (0, 100);
+}
+
+juce::File makeTemporaryFile (const juce::File& target)
+{
+    auto& random = juce::Random::getSystemRandom();
+
+    for (;;)
+    {
+        const auto file = target.getSiblingFile ("." + nameStem (target) + "." + juce::String::toHexString (random.nextInt()) + StagedEntryFile::temporarySuffix);
+
+        if (! file.exists())
+            return file;
+    }
+}
+
+/** Passes every write on and remembers one that did not store all its
+    bytes: juce::FileOutputStream reports a short write (a volume that
+    filled up in the middle of a block) only through write's result, not
+    through its status. */
+class WriteChecker : public juce::OutputStream
+{
+public:
+    explicit WriteChecker (juce::OutputStream& destinationToUse) : destination (destinationToUse) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (! destination.write (data, numBytes))
+            failed = true;
+
+        return ! failed;
+    }
+
+    void flush() override { destination.flush(); }
+    juce::int64 getPosition() override { return destination.getPosition(); }
+    bool setPosition (juce::int64) override { return false; }
+
+    bool failed = false;
+
+private:
+    juce::OutputStream& destination;
+};
+} // namespace
 
 StagedEntryFile::StagedEntryFile (const juce::File& targetToUse)
     : target (targetToUse)
@@ -13,10 +65,10 @@ StagedEntryFile::Outcome StagedEntryFile::stage (juce::ZipFile& zip, const std::
 {
     staged = false;
     size = 0;
-    temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    temporary = std::make_unique<juce::TemporaryFile> (target, makeTemporaryFile (target));
     const auto file = temporary->getFile();
     auto entryState = juce::Result::ok();
-    auto written = false;
+    auto writeFailed = false;
 
     {
         juce::FileOutputStream out (file);
@@ -24,20 +76,23 @@ StagedEntryFile::Outcome StagedEntryFile::stage (juce::ZipFile& zip, const std::
         if (! out.openedOk())
             return Outcome::writeFailed;
 
-        entryState = payload::streamEntry (zip, recordedCrcs, index, &out, [&] (juce::int64 bytes)
+        platform::setHidden (file, true);
+        WriteChecker checked (out);
+        entryState = payload::streamEntry (zip, recordedCrcs, index, &checked, [&] (juce::int64 bytes)
                                            {
                                                size = bytes;
 
                                                if (onBlock)
                                                    onBlock (bytes); });
         out.flush();
-        written = out.getStatus().wasOk();
+        writeFailed = checked.failed || out.getStatus().failed();
     }
 
     // A failed write makes the entry's read fail as well: the disk is to
-    // blame then, not the archive. A short write is not reported as an error
-    // by the stream, so the file's size is checked too.
-    if (! written || (entryState.wasOk() && file.getSize() != size))
+    // blame then, not the archive. The last block leaves the stream's
+    // buffer only at the flush, which reports nothing: the file's size
+    // tells.
+    if (writeFailed || (entryState.wasOk() && file.getSize() != size))
     {
         temporary.reset();
         return Outcome::writeFailed;
@@ -64,10 +119,35 @@ bool StagedEntryFile::moveIntoPlace()
     if (temporary == nullptr)
         return target.deleteFile(); // an entry without bytes creates no file
 
+    // The move keeps the attribute: the plug-in must not arrive hidden.
+    platform::setHidden (temporary->getFile(), false);
+
     if (! temporary->overwriteTargetFileWithTemporary())
+    {
+        platform::setHidden (temporary->getFile(), true);
         return false;
+    }
 
     staged = false;
     temporary.reset();
     return true;
+}
+
+void StagedEntryFile::removeLeftovers (const juce::File& target)
+{
+    if (platform::isLink (target))
+        return;
+
+    const auto below = target.isDirectory();
+    const auto folder = below ? target : target.getParentDirectory();
+    const auto pattern = "." + (below ? juce::String ("*") : nameStem (target) + ".*") + temporarySuffix;
+
+    if (! folder.isDirectory())
+        return;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, below, pattern, juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        platform::allowDeletion (entry.getFile());
+        entry.getFile().deleteFile();
+    }
 }

@@ -7,12 +7,14 @@
 #include <vector>
 
 /** One archive entry on its way to `target`: decompressed block by block
-    into a hidden temporary file beside it, checked for size and CRC-32, and
-    only then moved over the target, so that the target is written whole or
-    keeps its previous state. JUCE's File::replaceWithData would ignore a
-    failed write and move a truncated file over the target (seen on a full
-    volume). Whatever has not been moved is deleted with this object.
-    Needs juce_core only.
+    into a temporary file beside it, checked for size and CRC-32, and only
+    then moved over the target, so that the target is written whole or keeps
+    its previous state. JUCE's File::replaceWithData would ignore a failed
+    write and move a truncated file over the target (seen on a full volume).
+    Whatever has not been moved is deleted with this object; what a killed
+    run leaves carries a name that no plug-in host and no library pattern
+    takes, hidden (under Windows by its attribute), and removeLeftovers
+    finds it. Needs juce_core only.
 */
 class StagedEntryFile
 {
@@ -24,7 +26,7 @@ public:
     {
         staged,
         unreadableEntry, // damaged, or not as long as the archive records
-        writeFailed // the temporary file could not be created or written whole
+        writeFailed // the temporary file could not be created or did not take every byte
     };
 
     /** Decompresses entry `index` (see payload::streamEntry) into a new
@@ -41,6 +43,14 @@ public:
 
     /** The bytes that the last successful stage wrote. */
     juce::int64 getSize() const { return size; }
+
+    /** The end of every temporary file's name. */
+    static constexpr const char* temporarySuffix = ".kestrune-partial";
+
+    /** Deletes the temporary files that a run killed during a write left:
+        for a file target those beside it that were named for it, for a
+        folder (a bundle) those anywhere below it. Links are not followed. */
+    static void removeLeftovers (const juce::File& target);
 
 private:
     juce::File target;

@@ -349,7 +349,7 @@ bool containsExactly (const juce::ZipFile& zip, const juce::String& name)
     return zip.getIndexOfFileName (name, false) >= 0;
 }
 
-juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
+juce::int64 getSize (const juce::ZipFile& zip, const juce::String& prefix)
 {
     juce::int64 total = 0;
 
@@ -362,14 +362,17 @@ juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix)
 
         auto index = findEntry (zip, name);
 
-        if (index < 0 || zip.getEntry (index)->isSymbolicLink)
-            continue;
-
-        if (std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (index) })
-            total += readStream (*stream, nullptr);
+        if (index >= 0 && ! zip.getEntry (index)->isSymbolicLink)
+            total += getSize (zip, index);
     }
 
     return total;
+}
+
+juce::int64 getSize (const juce::ZipFile& zip, int index)
+{
+    const auto* entry = zip.getEntry (index);
+    return entry != nullptr ? juce::jmax ((juce::int64) 0, entry->uncompressedSize) : 0;
 }
 
 std::vector<juce::uint32> readRecordedCrcs (juce::InputStream& archive)

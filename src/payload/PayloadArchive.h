@@ -58,9 +58,15 @@ bool contains (const juce::ZipFile& zip, const juce::String& prefix);
 /** Does an entry have exactly this name (case-sensitive)? */
 bool containsExactly (const juce::ZipFile& zip, const juce::String& name);
 
-/** Decompressed bytes of all entries under `prefix`, counted by reading
-    them; links and folders add nothing. */
-juce::int64 getSize (juce::ZipFile& zip, const juce::String& prefix);
+/** Decompressed bytes of all entries under `prefix`, as the central
+    directory records them; links and folders add nothing. No entry is
+    read: every write checks its bytes against the same record (see
+    streamEntry), so an archive that gives them otherwise is not written. */
+juce::int64 getSize (const juce::ZipFile& zip, const juce::String& prefix);
+
+/** The decompressed bytes that the central directory records for entry
+    `index`; 0 for no such entry. */
+juce::int64 getSize (const juce::ZipFile& zip, int index);
 
 /** The CRC-32 of every entry as the central directory records it, in the
     reader's entry order, read from the seekable `archive`. */

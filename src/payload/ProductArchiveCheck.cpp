@@ -140,17 +140,18 @@ public:
             return problems;
         }
 
-        if (zip->getNumEntries() == 0)
-        {
-            add (archiveName, "not a ZIP archive, or an archive without entries");
-            return problems;
-        }
-
         // Every entry past the reader's count would be reported missing one
-        // by one, metadata first: one line says what is wrong instead.
+        // by one, metadata first: one line says what is wrong instead. Asked
+        // first, as a count of exactly 65,536 is stored as 0.
         if (directoryRecords > zip->getNumEntries())
         {
             add (archiveName, "holds " + juce::String (directoryRecords) + " entries, but the installer reads only the first " + juce::String (zip->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
+            return problems;
+        }
+
+        if (zip->getNumEntries() == 0)
+        {
+            add (archiveName, "not a ZIP archive, or an archive without entries");
             return problems;
         }
 

@@ -35,6 +35,11 @@ bool isLink (const juce::File& file);
     changing it would change what it points to. False when a change failed. */
 bool allowDeletion (const juce::File& file);
 
+/** Under Windows sets or clears the hidden attribute of `file` (elsewhere a
+    leading dot in the name hides it, and this does nothing). A link is left
+    as it is. False when a change failed. */
+bool setHidden (const juce::File& file, bool hidden);
+
 /** Keeps the process from loading DLLs from its own folder (an elevated
     installer is typically started from the Downloads folder). Call first. */
 void restrictDllSearchPath();

@@ -66,6 +66,8 @@ bool allowDeletion (const juce::File& file)
     return addOwnerWrite (file.getFullPathName()) && parentOk;
 }
 
+bool setHidden (const juce::File&, bool) { return true; }
+
 void restrictDllSearchPath() {}
 } // namespace platform
 

@@ -163,6 +163,22 @@ bool allowDeletion (const juce::File& file)
     return ::SetFileAttributesW (path.toWideCharPointer(), attributes & ~(DWORD) FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+bool setHidden (const juce::File& file, bool hidden)
+{
+    const auto path = file.getFullPathName();
+    const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
+
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+
+    const auto wanted = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN;
+
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || wanted == attributes)
+        return true;
+
+    return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
+}
+
 // restrictDllSearchPath() is in DllSearchPathWindows.cpp.
 } // namespace platform
 

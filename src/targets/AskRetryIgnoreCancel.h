@@ -1,17 +1,12 @@
 #pragma once
 
+#include "engine/RetryIgnoreCancel.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 
-/** The answers to the engine's one question about a file error. */
-enum class RetryIgnoreCancel
-{
-    cancel, // "Cancel Installation", also Escape and a box closed by a quit
-    retry,
-    ignore
-};
-
+/** The question with "Retry", "Ignore" and "Cancel Installation". */
 RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message);
 
 /** Runs `attempt` until it succeeds, asking after every failure with the

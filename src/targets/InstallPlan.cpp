@@ -43,11 +43,10 @@ void RowOwner::PluginLocationInstaller::addToInstallPlan (juce::StringArray& dir
         {
             entry.requiredBytes += installSizeInPlan;
 
-            if (target.existsAsFile())
-            {
-                entry.requiredBytes -= target.getSize();
-            }
-            else if (! platform::isLink (target))
+            // A single file is written whole beside the earlier one before
+            // that is removed: at its peak the volume holds both. An earlier
+            // bundle is removed before the new one is written.
+            if (! target.existsAsFile() && ! platform::isLink (target))
             {
                 juce::Array<juce::File> files;
                 searchFiles (files, juce::File::findFiles, target, true, "*");
@@ -76,10 +75,5 @@ juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
     if (isPackage())
         return owner->getPayloadSize (getArchivePath());
 
-    auto stream = owner->openPayloadEntry (getArchivePath());
-
-    if (stream == nullptr)
-        return 0;
-
-    return payload::readStream (*stream, nullptr);
+    return payload::getSize (*owner->payloadZip, payload::findEntry (*owner->payloadZip, getArchivePath()));
 }

@@ -33,6 +33,21 @@ juce::String couldNotCreateFile (const juce::File& target)
 {
     return "Please close all running applications. Could not create the file:\n" + target.getFullPathName();
 }
+
+/** A bundle's extraction as the user sees it: every problem in a box, a
+    file that cannot be written put as the question, the bar moving. */
+class RowExtraction : public ExtractionListener
+{
+public:
+    explicit RowExtraction (RowOwner& ownerToUse) : owner (ownerToUse) {}
+
+    void entryUnreadable() override { showBundleEntryUnreadable(); }
+    RetryIgnoreCancel fileNotWritten (const juce::File& file) override { return askRetryIgnoreCancel (couldNotCreateFile (file)); }
+    void bytesWritten (juce::int64 bytes) override { owner.onBytesWritten (bytes); }
+
+private:
+    RowOwner& owner;
+};
 } // namespace
 
 bool RowOwner::PluginLocationInstaller::installTarget()
@@ -49,14 +64,17 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     // Removing or writing through a link would reach wherever it points: a
     // junction planted in a folder that users may write to would have an
     // elevated run delete or write there. Such a row is refused whole.
-    const auto link = isPackage() ? findLinkOnExtractionPaths (*owner->payloadZip, getArchivePath(), folder, target)
-                                  : findLinkOnPath (folder, target);
+    const auto top = getTopCheckedForLinks();
+    const auto link = isPackage() ? findLinkOnExtractionPaths (*owner->payloadZip, getArchivePath(), top, target)
+                                  : findLinkOnPath (top, target);
 
     if (link != juce::File())
     {
         showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + describeLinkRefusal (link, true));
         return endNotInstalled();
     }
+
+    StagedEntryFile::removeLeftovers (target);
 
     if (! folder.isDirectory())
     {
@@ -128,17 +146,20 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             // A bundle counts as installed only with every entry written; one
             // that got some of its files is still remembered, so that a later
             // run finds it and can remove it.
-            int filesWritten = 0, entriesSkipped = 0;
-            auto extracted = owner->extractPayloadFolder (getArchivePath(), target, &filesWritten, &entriesSkipped);
-            anyFileWritten = filesWritten > 0;
-            written = extracted.wasOk() && entriesSkipped == 0;
+            RowExtraction listener (*owner);
+            const auto extracted = owner->extractPayloadFolder (getArchivePath(), target, listener);
+            anyFileWritten = extracted.filesWritten > 0;
+            written = extracted.isWhole();
 
-            if (extracted.failed())
-                showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.getErrorMessage());
+            if (extracted.result.failed() && ! extracted.cancelled)
+                showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.result.getErrorMessage());
 
             // chmod would reach a link's target.
             if (! platform::isLink (target))
                 target.setReadOnly (true, false);
+
+            if (extracted.cancelled)
+                return rememberFolderAndEnd (false);
         }
         else if (entryIndex < 0)
         {
@@ -163,19 +184,32 @@ bool RowOwner::PluginLocationInstaller::installTarget()
         }
     }
 
+    return rememberFolderAndEnd (true);
+}
+
+bool RowOwner::PluginLocationInstaller::rememberFolderAndEnd (bool goOn)
+{
     // A row that wrote nothing has its folder not remembered as where the
     // product lies.
     if (anyFileWritten)
     {
-        owner->settings.setValue (getProductLocationKey(), folder.getFullPathName());
-        owner->settings.setValue (getGenericLocationKey(), folder.getFullPathName());
+        owner->settings.setValue (getProductLocationKey(), plan.folder.getFullPathName());
+        owner->settings.setValue (getGenericLocationKey(), plan.folder.getFullPathName());
     }
+
+    if (! goOn)
+        return false;
 
     if (! written)
         return endNotInstalled();
 
     finish();
     return true;
+}
+
+juce::File RowOwner::PluginLocationInstaller::getTopCheckedForLinks()
+{
+    return plan.folder;
 }
 
 bool RowOwner::PluginLocationInstaller::endNotInstalled()

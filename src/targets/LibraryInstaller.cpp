@@ -1,6 +1,7 @@
 #include "targets/LibraryInstaller.h"
 
 #include "payload/ArchiveLayout.h"
+#include "settings/KestruneProperties.h"
 
 bool RowOwner::LibraryInstaller::hidesSettings()
 {
@@ -51,4 +52,14 @@ juce::String RowOwner::LibraryInstaller::getFilePattern()
 juce::String RowOwner::LibraryInstaller::getFileName()
 {
     return payload::layout::contentLibrary.getFileName (owner->productName);
+}
+
+juce::File RowOwner::LibraryInstaller::getTopCheckedForLinks()
+{
+    // The program, not the user, puts the library below the all-users
+    // folder, where standard users may create folders: a link planted on
+    // the way (the vendor's or the product's folder) would turn an elevated
+    // run's writes and deletions elsewhere.
+    const auto vendorFolder = getCommonProductFolder (owner->productName).getParentDirectory();
+    return plan.folder.isAChildOf (vendorFolder) ? vendorFolder : plan.folder;
 }

@@ -17,5 +17,6 @@ public:
     juce::String getArchivePath() override;
     bool isPackage() override;
     juce::String getFilePattern() override;
+    juce::File getTopCheckedForLinks() override;
     juce::String getFileName() override;
 };

@@ -103,8 +103,17 @@ public:
         file that could not be deleted. */
     bool removed = false;
 
+    /** The folder from which down every folder on a row's paths must be no
+        link: the chosen folder, as a link above it is the user's own
+        arrangement (a plug-in folder moved to another drive). */
+    virtual juce::File getTopCheckedForLinks();
+
 private:
     void finish();
+
+    /** Stores the folder when any file was written, then ends the row:
+        with `goOn` as installTarget's result, painting how it ended. */
+    bool rememberFolderAndEnd (bool goOn);
 
     /** Paints "not installed"; true, as the run goes on. */
     bool endNotInstalled();

@@ -1,10 +1,13 @@
 // Removing what a row put on disk, before reinstalling it or on "Uninstall".
 
 #include "engine/ArchiveFolderExtraction.h"
+#include "engine/StagedEntryFile.h"
 #include "platform/Platform.h"
 #include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
+
+#include <set>
 
 namespace
 {
@@ -28,16 +31,24 @@ bool deleteFolder (const juce::File& folder)
     return folder.deleteRecursively (false);
 }
 
-int countFilesBelow (const juce::File& folder, const juce::String& pattern, juce::Array<juce::File>* files = nullptr)
+/** The files below `folder` that match `pattern`, and how many of them the
+    archive does not put there itself. The limit on deleting a tree is for
+    a stored folder gone astray (one that points at a user's own samples),
+    not for an update of the library or bundle that lies there. */
+struct FilesBelow
 {
-    juce::Array<juce::File> found;
-    auto n = searchFiles (found, juce::File::findFiles, folder, true, pattern);
+    FilesBelow (const juce::File& folder, const juce::String& pattern, const std::set<juce::String>& archivesOwn)
+    {
+        searchFiles (files, juce::File::findFiles, folder, true, pattern);
 
-    if (files != nullptr)
-        files->swapWith (found);
+        for (const auto& file : files)
+            if (archivesOwn.count (getExtractedFilePath (file, folder)) == 0)
+                ++notTheArchives;
+    }
 
-    return n;
-}
+    juce::Array<juce::File> files;
+    int notTheArchives = 0;
+};
 } // namespace
 
 bool RowOwner::PluginLocationInstaller::removeExistingTarget()
@@ -47,7 +58,7 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
     owner->showStatus ("Remove File: " + target.getFullPathName());
 
     // Anything below a link lies elsewhere: it is never searched or deleted.
-    if (const auto link = findLinkOnPath (plan.folder, target); link != juce::File())
+    if (const auto link = findLinkOnPath (getTopCheckedForLinks(), target); link != juce::File())
     {
         showInformation ("Error", "Could not remove:\n" + target.getFullPathName() + "\n" + describeLinkRefusal (link, false));
         return true;
@@ -77,15 +88,15 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 
     owner->showStatus ("Remove Folder: " + target.getFullPathName());
     const auto pattern = getFilePattern();
+    const auto archivesOwn = getExtractedFilePaths (*owner->payloadZip, getArchivePath());
     auto allDeleted = true;
 
     if (pattern.isNotEmpty())
     {
         owner->showStatus ("Delete/Replace Files");
-        juce::Array<juce::File> matching;
-        auto n = countFilesBelow (target, pattern, &matching);
+        const FilesBelow matching (target, pattern, archivesOwn);
 
-        if (n > maximumFilesToRemove)
+        if (matching.notTheArchives > maximumFilesToRemove)
         {
             showInformation ("Internal Error", "Please contact support: Error Number: 57846\n" + target.getFullPathName());
             return false;
@@ -93,18 +104,18 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 
         // Only what is deleted is made deletable: what the library keeps
         // keeps its permissions.
-        for (const auto& file : matching)
+        for (const auto& file : matching.files)
         {
             platform::allowDeletion (file);
             allDeleted = file.deleteFile() && allDeleted;
         }
     }
 
-    const auto remaining = countFilesBelow (target, "*");
+    const FilesBelow remaining (target, "*", archivesOwn);
 
     if (pattern.isNotEmpty())
     {
-        if (remaining == 0)
+        if (remaining.files.isEmpty())
         {
             owner->showStatus ("Delete Empty Folder " + target.getFullPathName());
             deleteFolder (target);
@@ -114,7 +125,7 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
         return true;
     }
 
-    if (remaining > maximumFilesToRemove)
+    if (remaining.notTheArchives > maximumFilesToRemove)
     {
         showInformation ("Internal Error", "Please contact support: Error Number: 82468\n" + target.getFullPathName());
         return false;
@@ -136,6 +147,9 @@ bool RowOwner::PluginLocationInstaller::uninstallTarget()
 
     if (! plan.ticked)
         return true;
+
+    if (findLinkOnPath (getTopCheckedForLinks(), getTargetFile()) == juce::File())
+        StagedEntryFile::removeLeftovers (getTargetFile());
 
     if (! removeExistingTarget())
         return false;

@@ -2,6 +2,7 @@
 
 // Layer targets (kestrune_targets): depends on engine, settings, payload, platform; juce_gui_basics.
 
+#include "engine/ArchiveFolderExtraction.h"
 #include "settings/KestruneProperties.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,10 +33,8 @@ public:
     virtual juce::int64 getPayloadSize (const juce::String& prefix) = 0;
 
     /** Writes every entry below `prefix` into `destination`, keeping its
-        folders; stops at the first failure. `filesWritten`, when given,
-        counts the files and links written, `entriesSkipped` the entries
-        that could not be read whole (each reported in a box). */
-    virtual juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr, int* entriesSkipped = nullptr) = 0;
+        folders (see extractArchiveFolder). */
+    virtual ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) = 0;
 
     /** Reads every entry below `prefix` whole (size and CRC-32) without
         writing anything; fails at the first that does not read so. */

@@ -16,14 +16,42 @@ bool quitWasRequested()
     return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
 }
 
-/** Marks a run in progress; a second click meanwhile starts nothing. */
-struct RunGuard
+/** Marks a run in progress and sets a flag for as long as it lives. */
+struct ScopedFlag
 {
-    explicit RunGuard (bool& flagToUse) : flag (flagToUse) { flag = true; }
-    ~RunGuard() { flag = false; }
+    explicit ScopedFlag (bool& flagToUse) : flag (flagToUse) { flag = true; }
+    ~ScopedFlag() { flag = false; }
     bool& flag;
 };
 } // namespace
+
+/** A run in progress: a second click meanwhile starts nothing, and the
+    rows' controls open nothing (their folder chooser, their notes) while
+    the message loop runs inside the run: the plan is already taken, and a
+    box opened inside a write would stop it. Repaints, the bar, "Cancel"
+    and the close button still reach the window. */
+struct MainContentComponent::RunGuard
+{
+    explicit RunGuard (MainContentComponent& ownerToUse) : owner (ownerToUse), flag (owner.runInProgress)
+    {
+        for (auto* row : owner.targets)
+        {
+            if (row->hasKeyboardFocus (true))
+                juce::Component::unfocusAllComponents();
+
+            row->setInterceptsMouseClicks (false, false);
+        }
+    }
+
+    ~RunGuard()
+    {
+        for (auto* row : owner.targets)
+            row->setInterceptsMouseClicks (true, true);
+    }
+
+    MainContentComponent& owner;
+    ScopedFlag flag;
+};
 
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
@@ -44,8 +72,24 @@ void MainContentComponent::buttonClicked (juce::Button* button)
     }
     else if (button == &cancelButton)
     {
-        juce::JUCEApplicationBase::quit();
+        requestCancel();
     }
+}
+
+void MainContentComponent::requestCancel()
+{
+    // A quit posted now would keep the message loop from running until the
+    // row's write ends: the window would stop painting. The run ends itself
+    // after the row.
+    if (writing)
+        cancelRecorded = true;
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
+bool MainContentComponent::wasCancelled() const
+{
+    return cancelRecorded || quitWasRequested();
 }
 
 void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
@@ -94,7 +138,7 @@ bool MainContentComponent::forEachApplicableTarget (const std::function<bool (Pl
 
 void MainContentComponent::runInstall()
 {
-    RunGuard guard (runInProgress);
+    RunGuard guard (*this);
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
@@ -122,7 +166,7 @@ void MainContentComponent::runInstall()
 
 void MainContentComponent::runUninstall()
 {
-    RunGuard guard (runInProgress);
+    RunGuard guard (*this);
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
@@ -147,6 +191,7 @@ void MainContentComponent::runTargets (bool install)
     const juce::String run (install ? "Installation" : "Uninstallation");
     juce::StringArray notDone;
     auto anyWritten = false;
+    ScopedFlag writingFlag (writing);
 
     // A quit requested meanwhile ("Cancel", the close button), also during
     // a long write, stops the run between rows; a row is never left
@@ -157,7 +202,7 @@ void MainContentComponent::runTargets (bool install)
                                                         rowSizeInPlan = target.installSizeInPlan;
                                                         lastWriteDispatchMs = juce::Time::getMillisecondCounter();
 
-                                                        if (quitWasRequested() || ! (install ? target.installTarget() : target.uninstallTarget()))
+                                                        if (wasCancelled() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 
                                                         if (target.plan.ticked)
@@ -174,8 +219,9 @@ void MainContentComponent::runTargets (bool install)
     progress->setProgress (1.0f);
 
     // Stopped after it began: files may have been written or removed, so the
-    // caller must not take it for a run that did nothing.
-    if (! completed)
+    // caller must not take it for a run that did nothing. A cancel during
+    // the last row counts as during any other.
+    if (! completed || wasCancelled())
     {
         showInformation (run + " canceled!", {});
         quitApplication (ReturnCode::runCanceled);

@@ -63,6 +63,12 @@ public:
     /** "Install Now!", "Uninstall" and "Cancel". */
     void buttonClicked (juce::Button*) override;
 
+    /** "Cancel" and the close button: once a confirmed run writes or
+        removes, the cancel is recorded and the run ends after the row it is
+        at (a file is never left half-written), with the cancellation's box;
+        before that the application quits at once. */
+    void requestCancel();
+
     //==============================================================================
     // The product archive
     std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) override;
@@ -70,7 +76,7 @@ public:
     bool payloadContains (const juce::String& prefix) const override;
     juce::int64 getPayloadSize (const juce::String& prefix) override;
 
-    juce::Result extractPayloadFolder (const juce::String& prefix, const juce::File& destination, int* filesWritten = nullptr, int* entriesSkipped = nullptr) override;
+    ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) override;
     juce::Result checkPayloadFolder (const juce::String& prefix) override;
 
     //==============================================================================
@@ -112,6 +118,8 @@ public:
     MyLookAndFeel* lookAndFeel = nullptr;
 
 private:
+    struct RunGuard;
+
     void runInstall();
     void runUninstall();
     void runTargets (bool install);
@@ -124,6 +132,12 @@ private:
 
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;
+    bool writing = false; // from the confirmation to the closing box
+    bool cancelRecorded = false;
+
+    /** Was the run cancelled, by requestCancel or any quit request? */
+    bool wasCancelled() const;
+
     bool rowsInitialised = false; // by the start-up search, after "I Agree"
 
     // The row being written, for onBytesWritten.

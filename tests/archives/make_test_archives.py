@@ -82,6 +82,13 @@ def archives():
     yield "damaged", plugins() + aax(files=[
         kzip.file(f"AAX/{P}.aaxplugin/Contents/bad-crc.bin", b"payload" * 50, crc=0x12345678),
     ]) + meta()
+    # A sample library and a bundle of more files than a removal may delete
+    # unless the archive itself puts them there: 200 presets in four folders,
+    # 160 resources.
+    yield "many-files", [kzip.folder("ContentLibrary/")] + [
+        kzip.folder(f"ContentLibrary/Bank{b}/") for b in range(4)] + [
+        kzip.file(f"ContentLibrary/Bank{i % 4}/p{i:03}.tesk3", b"preset %d" % i) for i in range(200)] + plugins() + aax(
+        files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/Resources/r{i:03}.bin", b"r") for i in range(160)]) + meta()
     # Nothing of any row can be read whole.
     yield "nothing-readable", damaged(plugins(with32=False) + aax()) + meta()
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else
@@ -172,6 +179,9 @@ def main():
             z.writestr(f"ContentLibrary/{i:05}.txt", b"")
         for k, v in META.items():
             z.writestr("metaData/" + k, v)
+    # Exactly 65,536 entries: the end record's 16-bit count wraps to 0.
+    kzip.write(os.path.join(out, "check-65536-entries.zip"), plugins() + [
+        kzip.file(f"ContentLibrary/{i:05}.txt", b"") for i in range(65536 - len(plugins()) - len(META))] + meta())
     with open(os.path.join(out, "not-a-zip.zip"), "wb") as f:
         f.write(b"This is not a ZIP archive at all.\n" * 100)
 

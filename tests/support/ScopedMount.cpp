@@ -29,9 +29,15 @@ bool ScopedMount::remount (bool readOnly)
     return run ({ "mount", "-o", readOnly ? "remount,ro" : "remount,rw", folder.getFullPathName() });
 }
 
-void ScopedMount::fill()
+void ScopedMount::fill (int kilobytesFree)
 {
+    const auto gap = folder.getChildFile ("gap");
+
+    if (kilobytesFree > 0)
+        run ({ "dd", "if=/dev/zero", "of=" + gap.getFullPathName(), "bs=1k", "count=" + juce::String (kilobytesFree) });
+
     // dd stops at the first failed write: the volume is then full.
     run ({ "dd", "if=/dev/zero", "of=" + folder.getChildFile ("filler").getFullPathName(), "bs=1k" });
+    gap.deleteFile();
 }
 } // namespace testing_support

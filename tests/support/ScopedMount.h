@@ -15,8 +15,8 @@ public:
 
     bool remount (bool readOnly);
 
-    /** Fills the volume until a write fails. */
-    void fill();
+    /** Fills the volume until a write fails, then frees `kilobytesFree`. */
+    void fill (int kilobytesFree = 0);
 
     juce::File folder;
     bool mounted = false;

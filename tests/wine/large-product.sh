@@ -12,7 +12,11 @@
 #     wrote must equal its archive entry byte for byte;
 #   - its peak anonymous memory must stay near the demo product's, installed
 #     the same way first: a program that held the archive or a whole entry in
-#     memory would not.
+#     memory would not;
+#   - then the same installer updates that installation and uninstalls it,
+#     through the window: its library holds far more than the 150 files a
+#     removal may take that the archive does not put there itself, and each
+#     run must end with its "has finished!" box and 0.
 #
 #   tests/wine/large-product.sh <build-dir> [<installer.exe> <its archive>]
 # With an installer and its archive, that one is installed instead of the
@@ -91,18 +95,27 @@ answer() {
   xdotool key --clearmodifiers Return
 }
 
-# install_through_window <label> <exe>: a user who never installed the
-# product installs every row it offers (AAX too: Avid's folder is there).
-# Sets run_rc, run_seconds (confirmation to the closing box) and peak_kb,
-# the largest anonymous memory of the process that runs the program (under
-# QEMU's user mode, the emulator's process), sampled until it ends; false
-# with a FAIL line when the window or a box did not come.
-install_through_window() {
-  local label=$1 exe=$2 pid main confirmed=0 start name
+# run_through_window <label> <exe> [install|update|uninstall]: a user who
+# never installed the product installs every row it offers (AAX too:
+# Avid's folder is there); or, over what an earlier run installed, installs
+# it again or uninstalls it. Sets run_rc, run_seconds (confirmation to the
+# closing box) and peak_kb, the largest anonymous memory of the process that
+# runs the program (under QEMU's user mode, the emulator's process), sampled
+# until it ends; false with a FAIL line when the window or a box did not
+# come.
+run_through_window() {
+  local label=$1 exe=$2 mode=${3:-install} pid main confirmed=0 start name
+  local x=600 y=555 question='^Please confirm' closing='Installation has finished!'
+  if [[ $mode == uninstall ]]; then
+    # "Uninstall" shows beside the rows once they are set up.
+    x=745 y=90 question='^Uninstalling' closing='Uninstallation has finished!'
+  fi
   name=$(basename "$exe")
-  rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
-    "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
-  mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins"
+  if [[ $mode == install ]]; then
+    rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
+      "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
+    mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins"
+  fi
   rm -f "$WORK/peak-kb"
   "$WINE" "$exe" >"$WORK/$label.log" 2>&1 &
   pid=$!
@@ -123,24 +136,25 @@ install_through_window() {
   fi
   sleep 2
   # "I Agree" and, once the rows are set up, "Install Now!" lie at the same
-  # place; "Install Now!" does nothing until the rows are ready.
+  # place; "Install Now!" does nothing until the rows are ready, and
+  # "Uninstall" is not there until then.
   click "$main" 600 555
   for _ in $(seq 40); do
     sleep 3
-    if xdotool search --onlyvisible --name '^Please confirm' >/dev/null 2>&1; then
-      answer '^Please confirm' "$pid" && confirmed=1
+    if xdotool search --onlyvisible --name "$question" >/dev/null 2>&1; then
+      answer "$question" "$pid" && confirmed=1
       break
     fi
     kill -0 "$pid" 2>/dev/null || break
-    click "$main" 600 555
+    click "$main" "$x" "$y"
   done
   if ((!confirmed)); then
-    fail "$label: Install Now! asks for confirmation" "$(tail -c 400 "$WORK/$label.log")"
+    fail "$label: $mode asks for confirmation" "$(tail -c 400 "$WORK/$label.log")"
     return 1
   fi
   start=$SECONDS
-  if ! answer '^Installation has finished!' "$pid"; then
-    fail "$label: the install ends with \"Installation has finished!\"" \
+  if ! answer "^$closing" "$pid"; then
+    fail "$label: the $mode ends with \"$closing\"" \
       "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     return 1
   fi
@@ -153,10 +167,10 @@ install_through_window() {
 
 # The demo product first, through the same window: what the program needs
 # whatever the product's size.
-install_through_window demo "$WORK/signed/Kestrune.exe" || finish
+run_through_window demo "$WORK/signed/Kestrune.exe" || finish
 demo_peak_kb=$peak_kb
 label="$(($(stat -c %s "$archive") / 1000000)) MB product"
-install_through_window "$label" "$exe" || finish
+run_through_window "$label" "$exe" || finish
 if ((run_rc == 0)); then
   pass "$label: shown, installed, \"Installation has finished!\" and return code 0 ($run_seconds s after the confirmation)"
 else
@@ -198,5 +212,22 @@ if ((peak_kb > 0 && demo_peak_kb > 0 && peak_kb < demo_peak_kb + archive_kb / 4)
 else
   fail "peak anonymous memory does not grow with the archive" \
     "$((peak_kb / 1024)) MB with the $((archive_kb / 1024)) MB archive, $((demo_peak_kb / 1024)) MB with the demo product"
+fi
+
+# An update over that installation, then its removal: the library's files
+# are the archive's own, however many they are.
+presets=$(find "$library" -type f | wc -l)
+for mode in update uninstall; do
+  run_through_window "$label $mode" "$exe" "$mode" || finish
+  if ((run_rc == 0)); then
+    pass "$label: $mode of a library of $presets files through the window, \"has finished!\" and return code 0 ($run_seconds s after the confirmation)"
+  else
+    fail "$label: the $mode ends with return code 0" "got $run_rc"
+  fi
+done
+if [[ ! -e "$library" && ! -e "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" ]]; then
+  pass "$label: the uninstall removed the library and the plug-ins"
+else
+  fail "$label: the uninstall removed the library and the plug-ins" "$(find "$library" -type f 2>/dev/null | head -3)"
 fi
 finish
