@@ -41,8 +41,11 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     addChildComponent (uninstallButton);
     uninstallButton.setEnabled (false);
     // The view collects the status lines from the start; its window is made
-    // when first opened (a window on the desktop costs start-up time).
+    // when first opened (a window on the desktop costs start-up time). Its
+    // size until then is the window's: at no width every character would
+    // wrap onto a line of its own, and each status line lays it all out.
     logView.setVisible (true);
+    logView.setSize (400, 400);
     logView.setMultiLine (true, true);
     logView.setFont (juce::Font (12.0f));
 
