@@ -3,8 +3,9 @@
 # recommends. The benchmark prints the exe's size without its archive
 # (bench/run_benchmarks.py, section 0).
 #
-# - Not -Os: a quarter smaller, but the writing under Wine took about three
-#   times as long (bench/RESULTS.md, 2026-12-17); JUCE's -O3 stays.
+# - -Os in place of JUCE's -O3: a quarter smaller, and the plan and the
+#   writing under Wine are no slower (bench/RESULTS.md, 2026-12-17); inflate and CRC-32
+#   are zlib's, built by Debian.
 # - Every function and variable in a section of its own, so that the linker
 #   drops what nothing reaches: most of JUCE's modules are linked but not
 #   used.
@@ -15,6 +16,13 @@
 if(NOT MINGW)
     return()
 endif()
+
+get_target_property(_juce_config_flags juce_recommended_config_flags INTERFACE_COMPILE_OPTIONS)
+list(TRANSFORM _juce_config_flags REPLACE "-O3" "-Os")
+set_target_properties(juce_recommended_config_flags PROPERTIES INTERFACE_COMPILE_OPTIONS "${_juce_config_flags}")
+foreach(_lang C CXX)
+    string(REPLACE "-O3" "-Os" CMAKE_${_lang}_FLAGS_RELEASE "${CMAKE_${_lang}_FLAGS_RELEASE}")
+endforeach()
 
 target_compile_options(kestrune_juce PUBLIC -ffunction-sections -fdata-sections)
 target_link_options(kestrune_juce INTERFACE -Wl,--gc-sections)
