@@ -93,7 +93,7 @@ function(kestrune_add_test_suite target)
     list(TRANSFORM ARG_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/tests/")
     set(support TestFiles.cpp TestHome.cpp ScopedMount.cpp)
     if(ARG_DISPLAY)
-        list(APPEND support GuiTestMain.cpp TestSupport.cpp RunInstaller.cpp)
+        list(APPEND support GuiTestMain.cpp TestSupport.cpp RowTestSupport.cpp RunInstaller.cpp)
     else()
         list(APPEND support TestMain.cpp)
     endif()
@@ -114,7 +114,7 @@ kestrune_add_test_suite(kestrune_payload_tests LINKS kestrune_payload
 kestrune_add_test_suite(kestrune_engine_tests LINKS kestrune_engine
     SOURCES ExtractionTests.cpp)
 kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
-    SOURCES TargetTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
+    SOURCES PlanTests.cpp InstallTests.cpp RemoveTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
             MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE

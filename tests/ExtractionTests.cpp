@@ -41,16 +41,6 @@ struct Archive
     std::vector<juce::uint32> crcs;
 };
 
-juce::StringArray filesBelow (const juce::File& folder)
-{
-    juce::StringArray found;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        found.add (entry.getFile().getRelativePathFrom (folder));
-
-    found.sort (true);
-    return found;
-}
 } // namespace
 
 TEST (Extraction, WritesTheBundlesFoldersFilesAndLinksAndSkipsFoldersNamingIt)

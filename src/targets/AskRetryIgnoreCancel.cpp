@@ -1,5 +1,7 @@
 #include "targets/AskRetryIgnoreCancel.h"
 
+#include "payload/SupportErrorNumber.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message)
@@ -39,7 +41,7 @@ void showInformation (const juce::String& title, const juce::String& message)
 
 void showBundleEntryUnreadable()
 {
-    showInformation ("Internal Error", "Please contact support: Error Number: 553565732");
+    showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::bundleEntryUnreadable));
 }
 
 juce::String describeLinkRefusal (const juce::File& link, bool forInstall)

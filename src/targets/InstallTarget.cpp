@@ -2,19 +2,16 @@
 
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/StagedEntryFile.h"
+#include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 #include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
 
 namespace
 {
-/** The number support looks up for an archive entry that is missing or
-    cannot be read whole: users quote it from the box. */
-constexpr int entryMissingOrDamagedErrorNumber = 42568;
-
 void showEntryMissingOrDamaged (const juce::File& target)
 {
-    showInformation ("Internal Error", "Please contact support: Error Number: " + juce::String (entryMissingOrDamagedErrorNumber) + "\n" + target.getFullPathName());
+    showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::entryMissingOrDamaged) + "\n" + target.getFullPathName());
 }
 
 /** Creates `folder` until it exists or the user answers otherwise; false

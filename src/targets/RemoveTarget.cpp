@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/StagedEntryFile.h"
+#include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 #include "targets/AskRetryIgnoreCancel.h"
 #include "targets/PluginLocationInstaller.h"
@@ -98,7 +99,7 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 
         if (matching.notTheArchives > maximumFilesToRemove)
         {
-            showInformation ("Internal Error", "Please contact support: Error Number: 57846\n" + target.getFullPathName());
+            showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::tooManyLibraryFiles) + "\n" + target.getFullPathName());
             return false;
         }
 
@@ -127,7 +128,7 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 
     if (remaining.notTheArchives > maximumFilesToRemove)
     {
-        showInformation ("Internal Error", "Please contact support: Error Number: 82468\n" + target.getFullPathName());
+        showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::tooManyBundleFiles) + "\n" + target.getFullPathName());
         return false;
     }
 

@@ -43,4 +43,15 @@ void makeFile (const juce::File& file, const juce::String& content)
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (content)) << file.getFullPathName();
 }
+
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (true);
+    return names;
+}
 } // namespace testing_support

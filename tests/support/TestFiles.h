@@ -44,4 +44,8 @@ inline juce::StringArray lines (std::initializer_list<juce::String> items)
 
 /** Creates `file` (and its folders) with some content. */
 void makeFile (const juce::File& file, const juce::String& content = "x");
+
+/** Every file, folder and link below `folder` (links not entered), as
+    relative paths in sorted order. */
+juce::StringArray filesBelow (const juce::File& folder);
 } // namespace testing_support

@@ -225,9 +225,11 @@ for mode in update uninstall; do
     fail "$label: the $mode ends with return code 0" "got $run_rc"
   fi
 done
-if [[ ! -e "$library" && ! -e "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" ]]; then
-  pass "$label: the uninstall removed the library and the plug-ins"
+# The library loses the files of its pattern; others (the samples) stay.
+left=$(find "$library" -type f \( -name '*.tesk3' -o -name '*.tesk3_relocated' -o -name '*.txt' \) 2>/dev/null | head -3)
+if [[ -z "$left" && ! -e "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" && ! -e "$pf64/VSTPlugins/Orvane/$PRODUCT.dll" ]]; then
+  pass "$label: the uninstall removed the plug-ins and the library's presets"
 else
-  fail "$label: the uninstall removed the library and the plug-ins" "$(find "$library" -type f 2>/dev/null | head -3)"
+  fail "$label: the uninstall removed the plug-ins and the library's presets" "left: $left"
 fi
 finish
