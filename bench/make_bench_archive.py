@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A product archive of the shipped shape for the benchmarks.
 
-Usage: make_bench_archive.py <output.zip> [--size 25M|300M|1.2G|<bytes>]
+Usage: make_bench_archive.py <output.zip> [--size 25M|300M|largest|<bytes>]
 
 25M, the default: exactly 24,925,137 bytes, which the build embeds as 25
 parts (24 of 1,000,000 bytes and one of 925,137): the installation manual
@@ -11,14 +11,15 @@ uncompressed. The binaries are seeded pseudo-random runs mixed with repeated
 runs, so that they deflate roughly as real plug-in binaries do. A short ZIP
 comment takes up the last few bytes so that the size comes out exact.
 
-Any other size (300M is 300,000,000 bytes, 1.2G 1,200,000,000) is the same
-archive plus a content library that makes up the rest, exactly: 500 small
+Any other size (300M is 300,000,000 bytes; largest is the largest archive an
+installer carries, 1,000,000,000 bytes) is the same archive plus a content library that makes up the rest, exactly: 500 small
 presets (.tesk3 and .txt, deflated) and one large incompressible sample file,
 stored as zip stores what does not compress. That file is streamed to disk,
-never held.
+never held. A size above the installer's limit is refused.
 """
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "scripts"))
@@ -27,6 +28,13 @@ import kzip  # noqa: E402
 P = "Lumetra"
 ARCHIVE_SIZE = 24_925_137
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo")
+LIMIT_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "payload", "ProductArchiveCheck.h")
+
+
+def archive_limit():
+    """The installer's largest archive, as the check states it."""
+    with open(LIMIT_HEADER) as f:
+        return int(re.search(r"maximumArchiveBytes = (\d+);", f.read()).group(1))
 
 
 def binary(size, seed):
@@ -44,10 +52,18 @@ def demo_file(rel):
 
 
 def parse_size(text):
+    """25M, 300M, largest (the installer's limit) or a number of bytes."""
+    if text == "largest":
+        return archive_limit()
     for suffix, scale in (("G", 1_000_000_000), ("M", 1_000_000)):
         if text.upper().endswith(suffix):
-            return round(float(text[:-1]) * scale)
-    return int(text)
+            size = round(float(text[:-1]) * scale)
+            break
+    else:
+        size = int(text)
+    if size > archive_limit():
+        raise ValueError(f"{text}: {size:,} bytes is above the {archive_limit():,} bytes an installer carries")
+    return size
 
 
 def random_stream(size, seed, block=1 << 20):

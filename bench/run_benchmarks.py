@@ -4,7 +4,7 @@ figures and a summary table of ratios (medians of several runs). Prints
 figures only: it asserts nothing about time.
 
 Usage: run_benchmarks.py --build build-bench --win build-win [--runs 5] [--only Wine,...]
-                         [--sizes 25M,300M,1.2G] [--sizes-on Linux,Wine]
+                         [--sizes 25M,300M,largest] [--sizes-on Linux,Wine]
 
 Needs a display (DISPLAY) for the installer's windows, a Linux build with the
 bench targets (preset bench), and for the Wine comparison the i686 Windows
@@ -28,11 +28,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 from make_bench_archive import ARCHIVE_SIZE, parse_size  # noqa: E402
 
-SIZES = "25M,300M,1.2G"
-# Under Wine on a machine whose 32-bit processes QEMU's user mode runs, an exe
-# whose image is larger than about 1.0 GB does not start ("Not enough
-# memory"): the Wine side takes this size in place of larger ones.
-WINE_LARGEST = "990M"
+# largest: the largest archive an installer carries (1,000,000,000 bytes).
+SIZES = "25M,300M,largest"
+# The stub that makensis puts before an x86-unicode installer's data.
+NSIS_STUB = "/usr/share/nsis/Stubs/zlib-x86-unicode"
 
 rows = []  # (figure, measured, floor or peer, ratio)
 notes = []
@@ -120,6 +119,20 @@ def bench_embed(build, archive, runs):
                          f"copy {median(copies):.3f} s", median(total) / median(copies)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- 0. the shipped exe without its archive ------------------------------------
+
+def bench_overhead(win):
+    print("\n== 0. Overhead: the shipped Kestrune.exe without its archive, against NSIS's stub")
+    exe, archive = os.path.join(win, "Kestrune.exe"), os.path.join(win, "demo", "Lumetra.zip")
+    overhead = os.path.getsize(exe) - os.path.getsize(archive)
+    stub = os.path.getsize(NSIS_STUB)
+    print(f"Kestrune.exe {os.path.getsize(exe):,} bytes, its archive {os.path.getsize(archive):,}: "
+          f"overhead {overhead:,} bytes (goal at most 3 MB)")
+    print(f"NSIS's stub ({NSIS_STUB}): {stub:,} bytes")
+    rows.append(("overhead: Kestrune.exe minus its archive", f"{overhead / 1e6:.2f} MB",
+                 f"NSIS stub {stub / 1e3:.0f} KB", overhead / stub))
 
 
 # ---- 2. start-up ------------------------------------------------------------
@@ -339,11 +352,28 @@ class WinePrefix:
 
 # ---- 6. under Wine: Kestrune's install against an NSIS silent install -------
 
+def bare_window_once(exe, env):
+    """Launch to the bare window program's STARTED, printed once its window
+    is shown (bench/BareWindow.cpp), as the autopilot prints it."""
+    start = time.perf_counter()
+    proc = subprocess.Popen([env["WINE"], exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    shown = None
+    for raw in proc.stdout:
+        if raw.startswith(b"STARTED") and shown is None:
+            shown = time.perf_counter() - start
+    proc.wait(timeout=300)
+    if shown is None or proc.returncode != 0:
+        raise RuntimeError(f"{exe} showed no window (exit {proc.returncode})")
+    return shown
+
+
 def bench_wine(build, win, archive, runs):
     print("\n== 6. Under Wine: Kestrune's install through its window against an NSIS silent install")
     autopilot = os.path.join(win, "bench", "kestrune_bench_autopilot.exe")
-    if not os.path.exists(autopilot):
-        raise RuntimeError(f"{autopilot} not built")
+    bare = os.path.join(win, "bench", "kestrune_bench_bare_window.exe")
+    for exe in (autopilot, bare):
+        if not os.path.exists(exe):
+            raise RuntimeError(f"{exe} not built")
     work = tempfile.mkdtemp(prefix="kestrune-wine-bench.")
     prefix = None
     try:
@@ -366,7 +396,7 @@ def bench_wine(build, win, archive, runs):
                 raise RuntimeError(f"the NSIS install wrote nothing (exit {r.returncode})")
             return t
 
-        k, n_wall = [], []
+        k, n_wall, bare_window = [], [], []
         for run in range(runs + 1):
             prefix.fresh()
             kestrune_run = run_autopilot([env["WINE"], autopilot], env, KESTRUNE_INSTALL)
@@ -374,9 +404,11 @@ def bench_wine(build, win, archive, runs):
                 raise RuntimeError("Kestrune's install wrote nothing")
             prefix.fresh()
             nt = nsis()
+            bt = bare_window_once(bare, env)
             if run:  # the first round warms Wine and the caches
                 k.append(kestrune_run)
                 n_wall.append(nt)
+                bare_window.append(bt)
 
         def figure(key):
             return [x[key] for x in k]
@@ -390,6 +422,9 @@ def bench_wine(build, win, archive, runs):
         print(f"  plan: Install Now! to the confirmation, loop runs apart: {spread(figure('plan'))}")
         print(f"  writing: confirmation to the finished box, loop apart:  {spread(figure('write'))}")
         print(f"NSIS silent install (/S /D=...), launch to exit:          {spread(n_wall)}")
+        print(f"bare window program, launch to its window shown:         {spread(bare_window)}")
+        rows.append(("Wine: launch to window (goal 1.2 × bare)", f"{median(figure('window')):.2f} s",
+                     f"bare window {median(bare_window):.2f} s", median(figure("window")) / median(bare_window)))
         nm = median(n_wall)
         for label, values in (("Wine: Kestrune whole run", figure("wall")),
                               ("Wine: the same without 50 ms loop runs", k_work),
@@ -417,10 +452,6 @@ def wine_emulation():
 
 # ---- 7. three product sizes: start-up, anonymous memory, writing ------------
 
-def wine_size(size):
-    return size if parse_size(size) <= parse_size(WINE_LARGEST) else WINE_LARGEST
-
-
 def unzip_time(archive, folder):
     shutil.rmtree(folder, ignore_errors=True)
     t, r = timed(["unzip", "-o", "-q", archive, "-d", folder])
@@ -432,7 +463,8 @@ def unzip_time(archive, folder):
 def bench_sizes(build, win, sizes, runs, platforms):
     """Each size's autopilot installs every row, run after run with the demo
     product's autopilot; unzip of the same archive in between."""
-    print("\n== 7. Product sizes: start-up, peak anonymous memory against the demo product, writing against unzip")
+    print("\n== 7. Product sizes: start-up, peak anonymous memory and the plan against the demo product, "
+          "writing against unzip")
     work = tempfile.mkdtemp(prefix="kestrune-size-bench.")
     prefix = None
     try:
@@ -455,7 +487,7 @@ def bench_sizes(build, win, sizes, runs, platforms):
                 shutil.rmtree(home, ignore_errors=True)
                 return result
 
-            sizes_on("Linux", build, sizes, runs, linux_run, lambda s: s, work)
+            sizes_on("Linux", build, sizes, runs, linux_run, work)
         if "Wine" in platforms:
             emulation = wine_emulation()
             notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
@@ -471,18 +503,17 @@ def bench_sizes(build, win, sizes, runs, platforms):
                 prefix.fresh()
                 return result
 
-            sizes_on(f"Wine ({emulation})", win, sizes, runs, wine_run, wine_size, work)
+            sizes_on(f"Wine ({emulation})", win, sizes, runs, wine_run, work)
     finally:
         if prefix:
             prefix.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
-def sizes_on(platform_name, tree, sizes, runs, run, size_for, work):
+def sizes_on(platform_name, tree, sizes, runs, run, work):
     """Each size's runs alternate with the demo product's and with unzip, so
     that the machine's load falls on all three alike."""
-    for asked in sizes:
-        size = size_for(asked)
+    for size in sizes:
         archive = os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
         k, demo, unzips = [], [], []
         for r in range(runs + 1):
@@ -493,33 +524,37 @@ def sizes_on(platform_name, tree, sizes, runs, run, size_for, work):
                 demo.append(demo_result)
                 k.append(result)
                 unzips.append(t)
-        window, anon, write = (median([x[key] for x in k]) for key in ("window", "anon", "write"))
-        d_window, d_anon = median([x["window"] for x in demo]), median([x["anon"] for x in demo])
+        window, anon, write, plan = (median([x[key] for x in k]) for key in ("window", "anon", "write", "plan"))
+        d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
         unzip = median(unzips)
-        label = size if size == asked else f"{size} (for {asked})"
+        label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
         print(f"{platform_name}, {label}, {os.path.getsize(archive)} bytes:")
         print(f"  window made after:   {spread([x['window'] for x in k])}; demo {spread([x['window'] for x in demo])}")
         print(f"  rows ready after:    {spread([x['ready'] for x in k])}; demo {spread([x['ready'] for x in demo])}")
         print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k)
               + f"; demo {d_anon / 1024:.1f} MiB")
         print(f"  writing, loop apart: {spread([x['write'] for x in k])}; unzip -o -q: {spread(unzips)}")
-        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; whole run {spread([x['wall'] for x in k])}")
-        size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024, write, unzip))
+        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; demo {spread([x['plan'] for x in demo])}")
+        print(f"  whole run:           {spread([x['wall'] for x in k])}")
+        size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
+                          plan, d_plan, write, unzip))
 
 
-size_rows = []  # (platform, size, window, demo window, anon MiB, demo anon MiB, writing, unzip)
+# (platform, size, window, demo window, anon MiB, demo anon MiB, plan, demo plan, writing, unzip)
+size_rows = []
 
 
 def print_size_table():
     if not size_rows:
         return
     print("\n| platform | size | start-up to window (demo) | peak anonymous MiB (demo) | × demo | "
-          "writing (unzip) | × unzip |")
-    print("| --- | --- | ---: | ---: | ---: | ---: | ---: |")
-    for p, size, w, dw, a, da, wr, uz in size_rows:
+          "Install Now! to confirmation (demo) | × demo | writing (unzip) | × unzip |")
+    print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for p, size, w, dw, a, da, pl, dpl, wr, uz in size_rows:
         print(f"| {p} | {size} | {w:.2f} s ({dw:.2f} s) | {a:.1f} ({da:.1f}) | {a / da:.2f} | "
-              f"{wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
-    print("Goals: peak anonymous memory at most 1.2 × the demo product's, writing at most 1.1 × unzip.")
+              f"{pl:.2f} s ({dpl:.2f} s) | {pl / dpl:.2f} | {wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
+    print("Goals: peak anonymous memory at most 1.2 × the demo product's, the plan (Install Now! to the "
+          "confirmation, message-loop runs apart) at most 1.1 × the demo's, writing at most 1.1 × unzip.")
 
 
 def main():
@@ -527,16 +562,17 @@ def main():
     parser.add_argument("--build", required=True, help="the bench preset's build folder")
     parser.add_argument("--win", required=True, help="the windows-i686 preset's build folder")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", help="comma-separated sections: embedding,start-up,engine,search,Wine,sizes")
+    parser.add_argument("--only",
+                        help="comma-separated sections: overhead,embedding,start-up,engine,search,Wine,sizes")
     parser.add_argument("--sizes", default=SIZES, help=f"archive sizes of the sizes section (default {SIZES})")
     parser.add_argument("--sizes-on", default="Linux,Wine", help="where the sizes section runs: Linux,Wine")
-    parser.add_argument("--wine-sizes", action="store_true",
-                        help="print the sizes the Wine side builds for --sizes (;-separated) and stop")
     args = parser.parse_args()
     sizes = args.sizes.split(",")
-    if args.wine_sizes:
-        print(";".join(dict.fromkeys(wine_size(s) for s in sizes)))
-        return 0
+    for size in sizes:
+        try:
+            parse_size(size)
+        except ValueError as e:  # above the installer's limit, or not a size
+            sys.exit(f"--sizes: {e}")
     build, win = os.path.abspath(args.build), os.path.abspath(args.win)
     archive = os.path.join(build, "bench", "bench-product.zip")
     if os.path.getsize(archive) != ARCHIVE_SIZE:
@@ -545,7 +581,8 @@ def main():
     before = machine()
     print(f"machine: {before}")
     print(f"archive: {archive}, {ARCHIVE_SIZE} bytes; medians of {args.runs} runs after one warm-up")
-    sections = [("embedding", lambda: bench_embed(build, archive, args.runs)),
+    sections = [("overhead", lambda: bench_overhead(win)),
+                ("embedding", lambda: bench_embed(build, archive, args.runs)),
                 ("start-up", lambda: bench_startup(build, args.runs)),
                 ("engine", lambda: bench_engine(build, archive)),
                 ("search", lambda: bench_search(build)),

@@ -30,13 +30,15 @@ target_link_libraries(kestrune_juce PUBLIC "${KESTRUNE_PNG_LIBRARY}" "${KESTRUNE
 # installer typically runs from the Downloads folder, where a page can have
 # dropped a version.dll or winmm.dll: those DLLs are delay-loaded instead, so
 # that they load on first use, after platform::restrictDllSearchPath() has
-# limited the search to System32. The import table keeps only KnownDLLs
-# (kernel32, user32, gdi32, advapi32, shell32, ole32, oleaut32, comdlg32,
-# shlwapi, ws2_32, imm32, rpcrt4, msvcrt) and comctl32, which the manifest
-# redirects to the side-by-side assembly in WinSxS.
-set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32)
+# limited the search to System32. comdlg32 is a KnownDLL, delay-loaded only
+# for the start: it is needed when a folder chooser first opens, and loading
+# it brings winspool (and under Wine a search for libcups). The import table
+# keeps only KnownDLLs (kernel32, user32, gdi32, advapi32, shell32, ole32,
+# oleaut32, shlwapi, ws2_32, imm32, rpcrt4, msvcrt) and comctl32, which the
+# manifest redirects to the side-by-side assembly in WinSxS.
+set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32 comdlg32)
 set(KESTRUNE_SYSTEM_LIBS
-    kernel32 user32 gdi32 advapi32 shell32 comctl32 comdlg32 ole32 oleaut32 uuid
+    kernel32 user32 gdi32 advapi32 shell32 comctl32 ole32 oleaut32 uuid
     shlwapi ws2_32 imm32 rpcrt4)
 
 find_program(KESTRUNE_DLLTOOL NAMES ${KESTRUNE_MINGW_TRIPLE}-dlltool REQUIRED)
@@ -59,8 +61,8 @@ set(_symbol_prefix "_")
 # names directly like an unused import thunk and discards it, which leaves
 # the slot 0: the program then calls address 0 on first use, before WinMain
 # for timeGetTime. Every stub is therefore named with "-u" in a response file
-# that each executable's link reads, and the link map is checked for
-# discarded stubs afterwards (kestrune_windows_executable).
+# that each executable's link reads, and every slot of the linked exe is
+# checked to point to its stub afterwards (kestrune_windows_executable).
 set(_delay_dir "${CMAKE_BINARY_DIR}/windows/delayimp")
 file(MAKE_DIRECTORY "${_delay_dir}")
 set(KESTRUNE_DELAY_LIBS "")
@@ -147,7 +149,7 @@ function(kestrune_windows_executable target)
     set(_map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
     target_link_options(${target} PRIVATE "-Wl,-Map,${_map}")
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" -DMAP=${_map} -P "${PROJECT_SOURCE_DIR}/cmake/scripts/check_delay_stubs.cmake"
+        COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/scripts/check_delay_slots.py" "${_map}" "$<TARGET_FILE:${target}>"
         VERBATIM)
 endfunction()
 

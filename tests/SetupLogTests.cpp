@@ -196,27 +196,34 @@ TEST (SetupLog, OnlyCtrlAltClicksOpenTheLog)
         int mods;
         bool opens;
     };
+    // Those that open it last: until the first, the window is not made.
     const Case cases[] = {
-        { "Ctrl+Alt", M::ctrlModifier | M::altModifier | M::leftButtonModifier, true },
-        { "Ctrl+Alt+Shift", M::ctrlModifier | M::altModifier | M::shiftModifier | M::leftButtonModifier, true },
-        { "Ctrl+Alt right click", M::ctrlModifier | M::altModifier | M::rightButtonModifier, true },
         { "Ctrl", M::ctrlModifier | M::leftButtonModifier, false },
         { "Alt", M::altModifier | M::leftButtonModifier, false },
         { "Ctrl+Shift", M::ctrlModifier | M::shiftModifier | M::leftButtonModifier, false },
         { "plain", M::leftButtonModifier, false },
+        { "Ctrl+Alt", M::ctrlModifier | M::altModifier | M::leftButtonModifier, true },
+        { "Ctrl+Alt+Shift", M::ctrlModifier | M::altModifier | M::shiftModifier | M::leftButtonModifier, true },
+        { "Ctrl+Alt right click", M::ctrlModifier | M::altModifier | M::rightButtonModifier, true },
     };
 
     Installer installer ("complete");
     auto& c = *installer.component;
+    EXPECT_EQ (c.logWindow, nullptr);
+    bool opened = false;
 
     for (const auto& test : cases)
     {
-        c.logWindow.setVisible (false);
+        if (c.logWindow != nullptr)
+            c.logWindow->setVisible (false);
+
         c.logView.clear();
 
         c.mouseDown (clickOn (c, juce::ModifierKeys (test.mods)));
+        opened = opened || test.opens;
 
-        EXPECT_EQ (c.logWindow.isVisible(), test.opens) << test.name;
+        EXPECT_EQ (c.logWindow != nullptr, opened) << test.name;
+        EXPECT_EQ (c.logWindow != nullptr && c.logWindow->isVisible(), test.opens) << test.name;
         EXPECT_EQ (c.logView.getText().isNotEmpty(), test.opens) << test.name;
     }
 }
@@ -240,8 +247,9 @@ TEST (SetupLog, ClickReplacesTheViewAndStatusLinesFollowIt)
 
         const auto text = c.logView.getText();
         EXPECT_GE (counter.changes, 1);
-        EXPECT_TRUE (c.logWindow.isVisible());
-        EXPECT_EQ (c.logWindow.getName(), "Setup Log");
+        ASSERT_NE (c.logWindow, nullptr);
+        EXPECT_TRUE (c.logWindow->isVisible());
+        EXPECT_EQ (c.logWindow->getName(), "Setup Log");
         EXPECT_EQ (c.setupLogText, logBefore);
 
         // The report, a line end, the command line and the log. JUCE's
@@ -288,16 +296,16 @@ TEST (SetupLog, CloseButtonHidesTheWindow)
     auto& c = *installer.component;
 
     c.mouseDown (clickOn (c, ctrlAltClick));
-    ASSERT_TRUE (c.logWindow.isVisible());
-    auto* close = c.logWindow.getCloseButton();
+    ASSERT_TRUE (c.logWindow != nullptr && c.logWindow->isVisible());
+    auto* close = c.logWindow->getCloseButton();
     ASSERT_NE (close, nullptr);
 
     close->triggerClick();
     pump (100);
-    EXPECT_FALSE (c.logWindow.isVisible());
+    EXPECT_FALSE (c.logWindow->isVisible());
     EXPECT_TRUE (c.logView.getText().isNotEmpty());
 
     // Hidden, not gone: the next click brings it back.
     c.mouseDown (clickOn (c, ctrlAltClick));
-    EXPECT_TRUE (c.logWindow.isVisible());
+    EXPECT_TRUE (c.logWindow->isVisible());
 }

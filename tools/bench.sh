@@ -2,10 +2,12 @@
 # Sets up, builds and runs every benchmark, printing the figures and a
 # summary table of ratios (bench/run_benchmarks.py). Figures only: nothing
 # here passes or fails on time.
-#   tools/bench.sh [--runs N] [--sizes 25M,300M,1.2G] [run_benchmarks.py options]
+#   tools/bench.sh [--runs N] [--sizes 25M,300M,largest] [run_benchmarks.py options]
 #     --runs   runs per figure, after a warm-up (default 5)
-#     --sizes  the product sizes of the sizes section (default all three);
-#              each size's installers are built once and kept in the trees
+#     --sizes  the product sizes of the sizes section (default all three;
+#              largest is the largest archive an installer carries,
+#              1,000,000,000 bytes); each size's installers are built once
+#              and kept in the trees
 # Builds the Linux preset bench and the i686 Windows preset windows-i686 (the
 # Wine comparison runs the shipped program's build). Starts its own Xvfb
 # when there is no display.
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/.."
 source tools/lib/presets.sh
 jobs=${KESTRUNE_JOBS:-2}
 
-sizes=25M,300M,1.2G
+sizes=25M,300M,largest
 args=()
 while (($#)); do
   case $1 in
@@ -24,16 +26,12 @@ while (($#)); do
     *) args+=("$1"); shift ;;
   esac
 done
-# Wine here starts no exe larger than about 1 GB: its side builds the largest
-# size that runs in place of larger ones (run_benchmarks.py says which).
-wine_sizes=$(python3 bench/run_benchmarks.py --build . --win . --sizes "$sizes" --wine-sizes)
-
 tools/setup.sh --windows
 
 echo "== building"
 cmake --preset bench -DKESTRUNE_BENCH_SIZES="${sizes//,/;}"
 cmake --build --preset bench -j "$jobs"
-cmake --preset windows-i686 -DKESTRUNE_BENCH_SIZES="$wine_sizes"
+cmake --preset windows-i686 -DKESTRUNE_BENCH_SIZES="${sizes//,/;}"
 cmake --build --preset bench-wine -j "$jobs"
 
 # shellcheck source=tools/lib/display.sh

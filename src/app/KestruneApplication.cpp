@@ -26,12 +26,12 @@ void KestruneApplication::initialise (const juce::String& commandLine)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     auto window = std::make_unique<MainWindow> (getApplicationName());
-    window->setUsingNativeTitleBar (true);
 
     // The component's constructor may show message boxes: they appear before
     // the window does.
     window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, getPayloadParts(), getSystemFacts()), true);
     window->centreWithSize (window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible (true);
     window->toFront (true);
 

@@ -1,8 +1,11 @@
 #include "app/MainWindow.h"
 
 KestruneApplication::MainWindow::MainWindow (const juce::String& name)
-    : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
+    : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, false)
 {
+    // Chosen before the window goes on the desktop: changing it there makes
+    // the native window again.
+    setUsingNativeTitleBar (true);
 }
 
 void KestruneApplication::MainWindow::closeButtonPressed()

@@ -4,7 +4,9 @@
 
 class MainContentComponent;
 
-/** The installer's one top-level window; its content is the main component. */
+/** The installer's one top-level window; its content is the main component.
+    It has the native title bar and is not on the desktop until its owner
+    puts it there, once its content and place are set. */
 class KestruneApplication::MainWindow : public juce::DocumentWindow
 {
 public:

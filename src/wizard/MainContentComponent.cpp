@@ -40,14 +40,14 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     addAndMakeVisible (installButton);
     addChildComponent (uninstallButton);
     uninstallButton.setEnabled (false);
-    addChildComponent (logView);
-
+    // The view collects the status lines from the start; its window is made
+    // when first opened (a window on the desktop costs start-up time). Its
+    // size until then is the window's: at no width every character would
+    // wrap onto a line of its own, and each status line lays it all out.
+    logView.setVisible (true);
+    logView.setSize (400, 400);
     logView.setMultiLine (true, true);
     logView.setFont (juce::Font (12.0f));
-
-    logWindow.setBounds (100, 100, 400, 400);
-    logWindow.setContentNonOwned (&logView, false);
-    logWindow.setResizable (true, true);
 
     programFilesFolder = facts.programFilesFolder;
 
@@ -225,9 +225,17 @@ void MainContentComponent::mouseDown (const juce::MouseEvent& event)
     if (! (event.mods.isCtrlDown() && event.mods.isAltDown()))
         return;
 
+    if (logWindow == nullptr)
+    {
+        logWindow = std::make_unique<SetupLogWindow>();
+        logWindow->setBounds (100, 100, 400, 400);
+        logWindow->setContentNonOwned (&logView, false);
+        logWindow->setResizable (true, true);
+    }
+
     logView.setText (getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + setupLogText, true);
     logView.moveCaretToEnd (false);
-    logWindow.setVisible (true);
+    logWindow->setVisible (true);
 }
 
 void MainContentComponent::showStatus (const juce::String& text)

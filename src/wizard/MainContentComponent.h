@@ -107,8 +107,8 @@ public:
     juce::TextButton cancelButton { "Cancel" };
     juce::TextButton installButton { "Install Now!" };
     juce::TextButton uninstallButton { "Uninstall" };
-    SetupLogWindow logWindow;
     juce::TextEditor logView;
+    std::unique_ptr<SetupLogWindow> logWindow; // made by the first Ctrl+Alt click
     juce::String productNameAdd;
     juce::String version;
     juce::String licenseText;

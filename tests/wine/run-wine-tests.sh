@@ -163,7 +163,8 @@ start_display() { [[ ${#xvfb_pids[@]} -gt 0 ]] || start_xvfb 97 1024x768; }
 
 # shows_window <label> <prefix> <exe>: starts the installer from a folder
 # with PLANTED_BESIDE_EXE beside it, waits up to 60 s for its window, takes
-# a screenshot, closes it again, and checks that no planted DLL was loaded.
+# a screenshot, closes it again, and checks that no planted DLL was loaded
+# and that comdlg32 was not (it loads when a folder chooser first opens).
 shows_window() {
   local label=$1 prefix=$2 exe=$3 pid shot dir dll loaded="" overrides
   use_prefix "$prefix"
@@ -174,7 +175,7 @@ shows_window() {
   # Native before builtin, as on Windows, where there are no builtins.
   overrides=$(printf '%s,' "${PLANTED_BESIDE_EXE[@]%.dll}")
   # Disowned: wineserver -k ends it with SIGKILL, which bash would report.
-  WINEDLLOVERRIDES="${overrides%,}=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
+  WINEDEBUG=+loaddll WINEDLLOVERRIDES="${overrides%,}=n,b;$WINEDLLOVERRIDES" "$WINE" "$dir/$(basename "$exe")" >"$WORK/$label.log" 2>&1 &
   pid=$!
   disown "$pid"
   # The README's licence screen is the shipped exe's own.
@@ -193,6 +194,13 @@ shows_window() {
     fail "$label keeps DLLs planted beside it from loading ($prefix prefix)" "loaded:$loaded"
   else
     pass "$label keeps ${PLANTED_BESIDE_EXE[*]} planted beside it from loading ($prefix prefix)"
+  fi
+  if ! grep -q 'Loaded .*user32' "$WORK/$label.log"; then
+    fail "$label starts without comdlg32 ($prefix prefix)" "no +loaddll lines in its log"
+  elif grep -qi 'Loaded .*comdlg32' "$WORK/$label.log"; then
+    fail "$label starts without comdlg32 ($prefix prefix)" "$(grep -i -m1 'Loaded .*comdlg32' "$WORK/$label.log")"
+  else
+    pass "$label starts without comdlg32 ($prefix prefix)"
   fi
 }
 
