@@ -29,9 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-pass() { echo "PASS: $1"; }
-fail() { echo "FAIL: $1${2:+ -- $2}"; failures=$((failures + 1)); }
+# shellcheck source=tests/support/checks.sh
+source "$ROOT/tests/support/checks.sh"
 
 # shellcheck source=tests/release/throwaway-ca.sh
 source "$HERE/throwaway-ca.sh"
@@ -296,8 +295,4 @@ else
   fail "make-installer.sh stops at a wrong password in one line, before building, output untouched" "status $status: $(head -3 "$TMP/wrong.err")"
 fi
 
-if ((failures)); then
-  echo "release tests: $failures failed"
-  exit 1
-fi
-echo "release tests: all passed"
+checks_summary "release tests"

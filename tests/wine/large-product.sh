@@ -30,9 +30,8 @@ BUILD=$(realpath "${1:?usage: large-product.sh <build-dir>}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-large-product.XXXXXX")
 PRODUCT=Lumetra
 
-passed=0 failed=0
-pass() { echo "PASS: $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $1${2:+ -- $2}"; failed=$((failed + 1)); }
+# shellcheck source=tests/support/checks.sh
+source tests/support/checks.sh
 # shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
   [[ -n "${WINESERVER:-}" ]] && "$WINESERVER" -k 2>/dev/null
@@ -41,8 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 finish() {
-  echo "wine large product: $passed passed, $failed failed"
-  ((failed == 0))
+  checks_summary "wine large product"
   exit
 }
 

@@ -46,9 +46,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0 failed=0
-pass() { echo "PASS: $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $1${2:+ -- $2}"; failed=$((failed + 1)); }
+# shellcheck source=tests/support/checks.sh
+source tests/support/checks.sh
 
 # use_prefix win64|win32: that prefix's variables (WINE, WINEPREFIX, ...) in
 # this shell; non-zero when it cannot be made.
@@ -101,7 +100,7 @@ fi
 # they fail, on every kind of machine.
 if ((WINE_STATUS != 0)); then
   fail "a Wine that runs the 32-bit program" "$(tail -n 1 "$WORK/wine-env.err")"
-  echo "wine: $passed passed, $failed failed"
+  checks_summary wine
   exit 1
 fi
 
@@ -449,5 +448,4 @@ else
   fi
 fi
 
-echo "wine: $passed passed, $failed failed"
-((failed == 0))
+checks_summary wine
