@@ -15,6 +15,7 @@ set(_checker_main "${PROJECT_SOURCE_DIR}/src/checker/CheckArchiveMain.cpp")
 if(KESTRUNE_HOST_TOOLS_ONLY OR NOT CMAKE_CROSSCOMPILING)
     add_executable(kestrune_check_archive "${_checker_main}")
     target_link_libraries(kestrune_check_archive PRIVATE kestrune_payload kestrune_warnings)
+    kestrune_record_layer(checker kestrune_check_archive)
 endif()
 
 if(TARGET kestrune_check_archive)

@@ -1,12 +1,7 @@
-# The layers with windows, above those of cmake/layers.cmake, each a static
-# library named after its folder in src/ and linking only the layers below it:
-#   kestrune_settings  src/settings: the settings file, the all-users folder
-#   kestrune_targets   src/targets: the rows, their owner interface, and
-#                      planning, writing and removing what each row installs
-#   kestrune_setuplog  src/setuplog: the setup log window and the system report
-#   kestrune_wizard    src/wizard: the main component and its screens
-#   kestrune_app       src/app without the entry point, and the embedded
-#                      archive's parts: what the executables link
+# The layers with windows, above those of cmake/layers.cmake: settings,
+# targets, setuplog, wizard and app (src/app without the entry point, and the
+# embedded archive's parts: what the executables link). Each is a static
+# library named after its folder in src/ and links only the layers below it.
 
 # Rubik Bold Italic version 2.102 (121,648 bytes), as @expo-google-fonts/rubik
 # 0.2.2 ships it at the package's top level; later releases carry 2.104 and 2.300.

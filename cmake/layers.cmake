@@ -1,16 +1,12 @@
-# The layers that need no window, each a static library named after its
-# folder in src/ and linking only the layers below it:
-#   kestrune_payload   src/payload: the stream over the stored parts, lookups,
-#                      entry paths, streamed entry reads, the bundle walk, the
-#                      archive layout and the vendor's check
-#   kestrune_platform  src/platform: what JUCE does not answer about the system
-#   kestrune_engine    src/engine: extraction, staged whole-file writes and
-#                      the space per drive; on payload and platform
-# All three are built on juce_core alone. The fuzz and host-tools trees compile
-# juce_core by itself for them, so that an include reaching up into the GUI
-# or another layer breaks their build; the installer's trees take juce_core
-# from kestrune_juce, compiled once. The layers with windows are in
-# cmake/gui-layers.cmake; tests/layers/check-includes.sh holds the order.
+# The layers that need no window: payload, platform and engine, each a
+# static library named after its folder in src/ and linking only the layers
+# below it (the README's layout table says what each holds). All three are
+# built on juce_core alone. The fuzz and host-tools trees compile juce_core by
+# itself for them, so that an include reaching up into the GUI or another
+# layer breaks their build; the installer's trees take juce_core from
+# kestrune_juce, compiled once. The layers with windows are in
+# cmake/gui-layers.cmake. The links declared here are the order:
+# tests/layers/check-includes.sh reads them (kestrune_write_layer_links).
 
 # kestrune_add_layer(<folder> [LINKS <targets>...]): kestrune_<folder> from
 # every source in src/<folder>.
@@ -23,6 +19,40 @@ function(kestrune_add_layer folder)
     add_library(kestrune_${folder} STATIC ${sources})
     target_include_directories(kestrune_${folder} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(kestrune_${folder} PUBLIC ${ARG_LINKS} PRIVATE kestrune_warnings)
+    kestrune_record_layer(${folder} kestrune_${folder})
+endfunction()
+
+# kestrune_record_layer(<folder> <target>): <target> is what src/<folder>
+# compiles into; its links are that folder's place in the layers.
+function(kestrune_record_layer folder target)
+    set_property(GLOBAL APPEND PROPERTY KESTRUNE_LAYER_FOLDERS ${folder})
+    set_property(GLOBAL PROPERTY KESTRUNE_LAYER_TARGET_${folder} ${target})
+endfunction()
+
+# kestrune_write_layer_links(<file>): one line per recorded folder, the
+# folder and the folders whose libraries its target links directly.
+function(kestrune_write_layer_links file)
+    get_property(folders GLOBAL PROPERTY KESTRUNE_LAYER_FOLDERS)
+    set(folder_of_target "")
+    foreach(folder IN LISTS folders)
+        get_property(target GLOBAL PROPERTY KESTRUNE_LAYER_TARGET_${folder})
+        list(APPEND folder_of_target "${target}=${folder}")
+    endforeach()
+    set(lines "")
+    foreach(folder IN LISTS folders)
+        get_property(target GLOBAL PROPERTY KESTRUNE_LAYER_TARGET_${folder})
+        get_target_property(libs ${target} LINK_LIBRARIES)
+        set(line "${folder}")
+        foreach(lib IN LISTS libs)
+            foreach(pair IN LISTS folder_of_target)
+                if(pair MATCHES "^${lib}=(.+)$")
+                    string(APPEND line " ${CMAKE_MATCH_1}")
+                endif()
+            endforeach()
+        endforeach()
+        string(APPEND lines "${line}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${file}" CONTENT "${lines}")
 endfunction()
 
 if(KESTRUNE_FUZZ OR KESTRUNE_HOST_TOOLS_ONLY)

@@ -135,8 +135,12 @@ add_test(NAME archive_check_stops_the_build
 set_tests_properties(archive_check_real_tools PROPERTIES LABELS archive-check)
 set_tests_properties(archive_check_stops_the_build PROPERTIES LABELS archive-check TIMEOUT 300)
 
-add_test(NAME include_layers COMMAND bash "${PROJECT_SOURCE_DIR}/tests/layers/check-includes.sh")
-set_tests_properties(include_layers PROPERTIES LABELS layers)
+kestrune_write_layer_links("${CMAKE_BINARY_DIR}/layer-links.txt")
+add_test(NAME include_layers
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/layers/check-includes.sh" "${CMAKE_BINARY_DIR}/layer-links.txt")
+add_test(NAME include_layers_check_fails
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/layers/check-fails.sh")
+set_tests_properties(include_layers include_layers_check_fails PROPERTIES LABELS layers)
 
 add_executable(kestrune_quit_loop_test "${PROJECT_SOURCE_DIR}/tests/QuitLoopTest.cpp")
 target_link_libraries(kestrune_quit_loop_test PRIVATE kestrune_juce)

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer engine (kestrune_engine): depends on payload, platform; juce_core alone.
-
 #include "engine/RetryIgnoreCancel.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer payload (kestrune_payload), the bottom one: depends on juce_core alone.
-
 #include <juce_core/juce_core.h>
 
 #include <functional>

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer platform (kestrune_platform), the bottom one: depends on juce_core alone.
-
 #include <juce_core/juce_core.h>
 
 /** The few operating-system queries that JUCE does not answer the way the

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer settings (kestrune_settings): depends on platform; juce_data_structures.
-
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The installer's settings file: string values under case-insensitive keys,

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer setuplog (kestrune_setuplog): depends on juce_gui_basics alone.
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The "Setup Log" window. Its close button hides it: the log keeps growing

@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer targets (kestrune_targets): depends on engine, settings, payload, platform; juce_gui_basics.
-
 #include "engine/ArchiveFolderExtraction.h"
 #include "settings/KestruneProperties.h"
 

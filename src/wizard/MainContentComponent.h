@@ -1,7 +1,5 @@
 #pragma once
 
-// Layer wizard (kestrune_wizard): depends on targets, setuplog and the layers below.
-
 #include "engine/SpaceByDrive.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/PayloadArchive.h"
