@@ -135,8 +135,8 @@ add_custom_target(kestrune_icon DEPENDS "${KESTRUNE_ICON}")
 function(kestrune_windows_executable target)
     target_sources(${target} PRIVATE "${KESTRUNE_WINDOWS_RESOURCE_DIR}/Kestrune.rc")
     set_property(SOURCE "${KESTRUNE_WINDOWS_RESOURCE_DIR}/Kestrune.rc" APPEND PROPERTY OBJECT_DEPENDS
-        "${KESTRUNE_ICON}" "${KESTRUNE_WINDOWS_RESOURCE_DIR}/Kestrune.manifest")
-    target_include_directories(${target} PRIVATE "${CMAKE_BINARY_DIR}/windows" "${KESTRUNE_WINDOWS_RESOURCE_DIR}")
+        "${KESTRUNE_ICON}" "${KESTRUNE_GENERATED_DIR}/Kestrune.manifest" "${KESTRUNE_GENERATED_DIR}/KestruneVersion.h")
+    target_include_directories(${target} PRIVATE "${CMAKE_BINARY_DIR}/windows" "${KESTRUNE_GENERATED_DIR}" "${KESTRUNE_WINDOWS_RESOURCE_DIR}")
     add_dependencies(${target} kestrune_icon)
     # The release executable carries no symbols.
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)

@@ -1,5 +1,6 @@
 #include "app/KestruneApplication.h"
 
+#include "KestruneVersion.h"
 #include "app/MainWindow.h"
 #include "wizard/MainContentComponent.h"
 
@@ -13,7 +14,7 @@ const juce::String KestruneApplication::getApplicationName()
 
 const juce::String KestruneApplication::getApplicationVersion()
 {
-    return "1.0.0";
+    return KESTRUNE_VERSION_TEXT;
 }
 
 bool KestruneApplication::moreThanOneInstanceAllowed()
