@@ -98,7 +98,7 @@ TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
             limitAddressSpace();
             Installer installer ("huge-recorded-sizes");
             auto& c = *installer.component;
-            const auto read = payload::streamEntry (*c.payloadZip, c.payloadCrcs, payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), nullptr);
+            const auto read = c.archive->streamEntry ("VST3 64bit/Lumetra.vst3", nullptr);
             // The plan takes the sizes that the archive records; the write
             // then finds the entries short.
             constexpr juce::int64 recorded = 0xFFFFFFFF;

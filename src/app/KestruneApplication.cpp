@@ -1,5 +1,6 @@
 #include "app/KestruneApplication.h"
 
+#include "app/EmbeddedPayload.h"
 #include "app/MainWindow.h"
 #include "wizard/MainContentComponent.h"
 

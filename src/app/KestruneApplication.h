@@ -2,7 +2,6 @@
 
 // Layer app (kestrune_app), the top one: depends on wizard and the layers below.
 
-#include "payload/PayloadArchive.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 

@@ -9,6 +9,11 @@
     and the vendor's check judges it by the same ones, so that an archive the
     check passes is one the installer takes.
 */
+namespace payload
+{
+class Archive;
+}
+
 namespace payload::layout
 {
 /** A text or picture the installer needs before it shows anything. */
@@ -43,7 +48,7 @@ struct Row
 
     juce::String getArchivePath (const juce::String& product) const;
     juce::String getFileName (const juce::String& product) const;
-    bool isOffered (const juce::ZipFile& zip) const;
+    bool isOffered (const Archive& archive) const;
 
     /** Why the installer needs this row's files, for the check's messages. */
     juce::String whyNeeded() const;

@@ -73,7 +73,7 @@ juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
         return 0;
 
     if (isPackage())
-        return owner->getPayloadSize (getArchivePath());
+        return owner->archive->getSize (getArchivePath());
 
-    return payload::getSize (*owner->payloadZip, payload::findEntry (*owner->payloadZip, getArchivePath()));
+    return owner->archive->getEntrySize (getArchivePath());
 }

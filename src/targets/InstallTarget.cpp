@@ -62,7 +62,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     // junction planted in a folder that users may write to would have an
     // elevated run delete or write there. Such a row is refused whole.
     const auto top = getTopCheckedForLinks();
-    const auto link = isPackage() ? findLinkOnExtractionPaths (*owner->payloadZip, getArchivePath(), top, target)
+    const auto link = isPackage() ? findLinkOnExtractionPaths (*owner->archive, getArchivePath(), top, target)
                                   : findLinkOnPath (top, target);
 
     if (link != juce::File())
@@ -85,7 +85,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     // anything is removed, so that a damaged archive entry or a full volume
     // leaves the earlier installation as it was.
     StagedEntryFile staged (target);
-    auto entryIndex = -1;
+    auto entryFound = false;
     auto unreadable = false;
     const auto onBlock = [this] (juce::int64 bytes)
     { owner->onBytesWritten (bytes); };
@@ -95,7 +95,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     {
         return retryAsking ([&]
                             {
-                                const auto outcome = staged.stage (*owner->payloadZip, owner->payloadCrcs, entryIndex, onBlock);
+                                const auto outcome = staged.stage (*owner->archive, getArchivePath(), onBlock);
                                 unreadable = outcome == StagedEntryFile::Outcome::unreadableEntry;
                                 return outcome != StagedEntryFile::Outcome::writeFailed; },
                             [&]
@@ -104,16 +104,16 @@ bool RowOwner::PluginLocationInstaller::installTarget()
 
     if (! isPackage())
     {
-        entryIndex = payload::findEntry (*owner->payloadZip, getArchivePath());
+        entryFound = owner->archive->findEntry (getArchivePath()) >= 0;
 
-        if (entryIndex >= 0 && ! stageAsking())
+        if (entryFound && ! stageAsking())
             return false;
     }
     else if (target.exists())
     {
         // The same for a bundle, by reading it once without writing; only
         // when there is an earlier one to lose, as this doubles the reading.
-        if (owner->checkPayloadFolder (getArchivePath()).failed())
+        if (checkArchiveFolder (*owner->archive, getArchivePath()).failed())
         {
             showBundleEntryUnreadable();
             return endNotInstalled();
@@ -124,7 +124,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     {
         showEntryMissingOrDamaged (target);
     }
-    else if (! isPackage() && entryIndex >= 0 && ! staged.isStaged())
+    else if (! isPackage() && entryFound && ! staged.isStaged())
     {
         // "Ignore" on a failed write: nothing is removed or written.
     }
@@ -144,7 +144,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             // that got some of its files is still remembered, so that a later
             // run finds it and can remove it.
             RowExtraction listener (*owner);
-            const auto extracted = owner->extractPayloadFolder (getArchivePath(), target, listener);
+            const auto extracted = extractArchiveFolder (*owner->archive, getArchivePath(), target, listener);
             anyFileWritten = extracted.filesWritten > 0;
             written = extracted.isWhole();
 
@@ -158,7 +158,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             if (extracted.cancelled)
                 return rememberFolderAndEnd (false);
         }
-        else if (entryIndex < 0)
+        else if (! entryFound)
         {
             showEntryMissingOrDamaged (target);
         }
@@ -169,7 +169,7 @@ bool RowOwner::PluginLocationInstaller::installTarget()
             if (! retryAsking ([&]
                                {
                                    if (! staged.isStaged()
-                                       && staged.stage (*owner->payloadZip, owner->payloadCrcs, entryIndex, onBlock) != StagedEntryFile::Outcome::staged)
+                                       && staged.stage (*owner->archive, getArchivePath(), onBlock) != StagedEntryFile::Outcome::staged)
                                        return false;
 
                                    return written = staged.moveIntoPlace(); },

@@ -69,15 +69,15 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
     enableToggle.setButtonText (getDisplayName());
 
     const auto path = getArchivePath();
-    const auto found = isPackage() ? owner->payloadContains (path)
-                                   : payload::containsExactly (*owner->payloadZip, path);
+    const auto found = isPackage() ? owner->archive->contains (path)
+                                   : owner->archive->containsExactly (path);
 
     if (found)
         return;
 
     juce::String message ("Please contact support:\n\npath not found:\n");
     message << path << "\n\nzip content:\n"
-            << payload::listEntries (*owner->payloadZip);
+            << owner->archive->listEntries();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (ReturnCode::missingTargetFiles);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SpaceByDrive.h"
-#include "payload/PayloadArchive.h"
 #include "targets/RowOwner.h"
 
 /** One install target row: a toggle with the target's name, a status line

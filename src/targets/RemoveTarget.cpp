@@ -89,7 +89,7 @@ bool RowOwner::PluginLocationInstaller::removeExistingTarget()
 
     owner->showStatus ("Remove Folder: " + target.getFullPathName());
     const auto pattern = getFilePattern();
-    const auto archivesOwn = getExtractedFilePaths (*owner->payloadZip, getArchivePath());
+    const auto archivesOwn = getExtractedFilePaths (*owner->archive, getArchivePath());
     auto allDeleted = true;
 
     if (pattern.isNotEmpty())

@@ -26,20 +26,6 @@ public:
 
     virtual ~RowOwner() = default;
 
-    //==============================================================================
-    // The product archive
-    virtual std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) = 0;
-    virtual bool payloadContains (const juce::String& prefix) const = 0;
-    virtual juce::int64 getPayloadSize (const juce::String& prefix) = 0;
-
-    /** Writes every entry below `prefix` into `destination`, keeping its
-        folders (see extractArchiveFolder). */
-    virtual ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) = 0;
-
-    /** Reads every entry below `prefix` whole (size and CRC-32) without
-        writing anything; fails at the first that does not read so. */
-    virtual juce::Result checkPayloadFolder (const juce::String& prefix) = 0;
-
     /** One line into the log view and, when it changed, under the percentage. */
     virtual void showStatus (const juce::String& text) = 0;
 
@@ -52,8 +38,7 @@ public:
     juce::String programFilesFolder;
     juce::String programFiles64Folder;
     juce::String productName;
-    std::unique_ptr<juce::ZipFile> payloadZip;
-    std::vector<juce::uint32> payloadCrcs; // payload::readRecordedCrcs of the archive
+    std::unique_ptr<payload::Archive> archive;
     KestruneProperties settings;
     juce::ComponentAnimator animator;
 };

@@ -54,25 +54,25 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     if (operatingSystemIs64Bit)
         programFiles64Folder = getProgramFiles64Folder (programFilesFolder);
 
-    payloadZip = payload::openArchive (parts, &payloadCrcs);
-    setupLogText << payload::listEntries (*payloadZip);
+    archive = std::make_unique<payload::Archive> (parts);
+    setupLogText << archive->listEntries();
 
-    productName = readPayloadText (payload::layout::productName.path);
+    productName = archive->readText (payload::layout::productName.path);
 
     if (productName.isEmpty())
         showMissing (payload::layout::productName);
 
-    fullName = readPayloadText (payload::layout::fullNamePath);
+    fullName = archive->readText (payload::layout::fullNamePath);
 
     if (fullName.isEmpty())
         fullName = productName;
 
-    productNameAdd = readPayloadText (payload::layout::productNameAdd.path);
+    productNameAdd = archive->readText (payload::layout::productNameAdd.path);
 
     if (productNameAdd.isEmpty())
         showMissing (payload::layout::productNameAdd);
 
-    version = readPayloadText (payload::layout::version.path);
+    version = archive->readText (payload::layout::version.path);
 
     if (version.isEmpty())
         showMissing (payload::layout::version);
@@ -83,15 +83,15 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
                  << "FullName: " << fullName << "\n"
                  << "ProductNameAdd: " << productNameAdd << "\n";
 
-    if (payload::layout::contentLibrary.isOffered (*payloadZip))
+    if (payload::layout::contentLibrary.isOffered (*archive))
         targets.add (new LibraryInstaller (this));
 
-    if (payload::layout::vst32.isOffered (*payloadZip))
+    if (payload::layout::vst32.isOffered (*archive))
         targets.add (new PlugLocationInstallerVST_32 (this));
 
     targets.add (new PlugLocationInstallerVST_64 (this));
 
-    if (payload::layout::vst3_32.isOffered (*payloadZip))
+    if (payload::layout::vst3_32.isOffered (*archive))
         targets.add (new PlugLocationInstallerVST3_32 (this));
 
     targets.add (new PlugLocationInstallerVST3_64 (this));
@@ -105,7 +105,7 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
             target->setEnabled (false);
     }
 
-    licenseText = readPayloadText (payload::layout::license.path);
+    licenseText = archive->readText (payload::layout::license.path);
 
     if (licenseText.isEmpty())
         showMissing (payload::layout::license);
@@ -113,15 +113,11 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
     addAndMakeVisible (*licenseScreen);
 
-    auto logoStream = openPayloadEntry (payload::layout::logo.path);
-    const auto hadLogo = logoStream != nullptr;
+    juce::MemoryBlock logoBytes;
+    const auto hadLogo = archive->readBytes (payload::layout::logo.path, logoBytes);
 
     if (hadLogo)
-    {
-        juce::MemoryOutputStream bytes (256);
-        payload::readStream (*logoStream, &bytes);
-        logo = juce::Drawable::createFromImageData (bytes.getData(), bytes.getDataSize());
-    }
+        logo = juce::Drawable::createFromImageData (logoBytes.getData(), logoBytes.getSize());
 
     if (logo == nullptr)
     {
@@ -252,27 +248,6 @@ void MainContentComponent::showStatus (const juce::String& text)
         progress->repaint();
         runMessageLoopBriefly();
     }
-}
-
-//==============================================================================
-std::unique_ptr<juce::InputStream> MainContentComponent::openPayloadEntry (const juce::String& name)
-{
-    return payload::openEntry (*payloadZip, name);
-}
-
-juce::String MainContentComponent::readPayloadText (const juce::String& name)
-{
-    return payload::readText (*payloadZip, name);
-}
-
-bool MainContentComponent::payloadContains (const juce::String& prefix) const
-{
-    return payload::contains (*payloadZip, prefix);
-}
-
-juce::int64 MainContentComponent::getPayloadSize (const juce::String& prefix)
-{
-    return payload::getSize (*payloadZip, prefix);
 }
 
 void MainContentComponent::onBytesWritten (juce::int64 bytesOfRowSoFar)

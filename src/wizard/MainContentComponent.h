@@ -4,7 +4,6 @@
 
 #include "engine/SpaceByDrive.h"
 #include "payload/ArchiveLayout.h"
-#include "payload/PayloadArchive.h"
 #include "setuplog/SetupLogWindow.h"
 #include "targets/RowOwner.h"
 
@@ -44,7 +43,7 @@ public:
         in their own. */
     MainContentComponent (const juce::String& commandLine,
                           MyLookAndFeel* lookAndFeel,
-                          const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts(),
+                          const juce::Array<PayloadPart>& parts,
                           const SystemFacts& facts = SystemFacts::fromPlatform());
     ~MainContentComponent() override;
 
@@ -70,16 +69,6 @@ public:
     void requestCancel();
 
     //==============================================================================
-    // The product archive
-    std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) override;
-    juce::String readPayloadText (const juce::String& name);
-    bool payloadContains (const juce::String& prefix) const override;
-    juce::int64 getPayloadSize (const juce::String& prefix) override;
-
-    ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) override;
-    juce::Result checkPayloadFolder (const juce::String& prefix) override;
-
-    //==============================================================================
     void showStatus (const juce::String& text) override;
 
     /** Moves the progress box within the current row's share by the bytes
@@ -97,8 +86,8 @@ public:
     bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
 
     //==============================================================================
-    // programFilesFolder, programFiles64Folder, productName, payloadZip,
-    // payloadCrcs, settings and animator are the RowOwner's.
+    // programFilesFolder, programFiles64Folder, productName, archive,
+    // settings and animator are the RowOwner's.
     juce::String fullName;
     std::unique_ptr<ProgressComponent> progress;
     juce::String setupLogText;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "payload/PayloadArchive.h"
+#include "payload/PayloadPartsInputStream.h"
 
 #include <gtest/gtest.h>
 
