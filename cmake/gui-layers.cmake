@@ -1,8 +1,8 @@
 # The layers with windows, above those of cmake/layers.cmake, each a static
 # library named after its folder in src/ and linking only the layers below it:
 #   kestrune_settings  src/settings: the settings file, the all-users folder
-#   kestrune_targets   src/targets: the rows, their owner interface, and
-#                      planning, writing and removing what each row installs
+#   kestrune_targets   src/targets: the rows, their owner interface and the
+#                      boxes that answer their questions
 #   kestrune_setuplog  src/setuplog: the setup log window and the system report
 #   kestrune_wizard    src/wizard: the main component and its screens
 #   kestrune_app       src/app without the entry point, and the embedded

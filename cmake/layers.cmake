@@ -1,11 +1,13 @@
 # The layers that need no window, each a static library named after its
 # folder in src/ and linking only the layers below it:
-#   kestrune_payload   src/payload: the stream over the stored parts, lookups,
-#                      entry paths, streamed entry reads, the bundle walk, the
+#   kestrune_payload   src/payload: the stream over the stored parts, the
+#                      opened archive (lookups, streamed entry reads) and its
+#                      directory reader, entry paths, the bundle walk, the
 #                      archive layout and the vendor's check
 #   kestrune_platform  src/platform: what JUCE does not answer about the system
-#   kestrune_engine    src/engine: extraction, staged whole-file writes and
-#                      the space per drive; on payload and platform
+#   kestrune_engine    src/engine: a row's plan, writing and removal, the
+#                      extraction, staged whole-file writes and the space per
+#                      drive; on payload and platform
 # All three are built on juce_core alone. The fuzz and host-tools trees compile
 # juce_core by itself for them, so that an include reaching up into the GUI
 # or another layer breaks their build; the installer's trees take juce_core

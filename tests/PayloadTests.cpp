@@ -1,6 +1,6 @@
 #include "payload/Archive.h"
 #include "payload/PayloadPartsInputStream.h"
-#include "support/TestSupport.h"
+#include "support/TestFiles.h"
 
 using namespace testing_support;
 

@@ -46,7 +46,7 @@ bool RowOwner::LibraryInstaller::isPackage()
 
 juce::String RowOwner::LibraryInstaller::getFilePattern()
 {
-    return "*.tesk3;*.tesk3_relocated;*.txt";
+    return payload::layout::contentLibrary.ownFilesPattern;
 }
 
 juce::String RowOwner::LibraryInstaller::getFileName()
@@ -54,12 +54,11 @@ juce::String RowOwner::LibraryInstaller::getFileName()
     return payload::layout::contentLibrary.getFileName (owner->productName);
 }
 
-juce::File RowOwner::LibraryInstaller::getTopCheckedForLinks()
+juce::File RowOwner::LibraryInstaller::getFixedFolderAbove()
 {
     // The program, not the user, puts the library below the all-users
     // folder, where standard users may create folders: a link planted on
     // the way (the vendor's or the product's folder) would turn an elevated
     // run's writes and deletions elsewhere.
-    const auto vendorFolder = getCommonProductFolder (owner->productName).getParentDirectory();
-    return plan.folder.isAChildOf (vendorFolder) ? vendorFolder : plan.folder;
+    return getCommonProductFolder (owner->productName).getParentDirectory();
 }

@@ -84,7 +84,7 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
 
 juce::File RowOwner::PluginLocationInstaller::getTargetFile()
 {
-    return plan.folder.getChildFile (getFileName());
+    return getFiles().getTarget (plan);
 }
 
 void RowOwner::PluginLocationInstaller::takePlan()
@@ -149,10 +149,84 @@ void RowOwner::PluginLocationInstaller::paint (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
-void RowOwner::PluginLocationInstaller::finish()
+//==============================================================================
+TargetFiles& RowOwner::PluginLocationInstaller::getFiles()
 {
-    statusText = "finished";
+    if (files == nullptr)
+        files = TargetFiles::create (*owner->archive, *owner, { getArchivePath(), getFileName(), isPackage(), getFilePattern(), getFixedFolderAbove() });
+
+    return *files;
+}
+
+juce::File RowOwner::PluginLocationInstaller::getFixedFolderAbove()
+{
+    return {};
+}
+
+TargetFiles::PlanShare RowOwner::PluginLocationInstaller::addToInstallPlan (TargetFiles::Purpose purpose)
+{
+    const auto share = getFiles().getPlanShare (plan, purpose);
+
+    if (purpose == TargetFiles::Purpose::install)
+        installSizeInPlan = share.installSize;
+
+    return share;
+}
+
+juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
+{
+    return enableToggle.getToggleState() ? getFiles().getInstallSize() : 0;
+}
+
+bool RowOwner::PluginLocationInstaller::installTarget()
+{
+    const auto outcome = getFiles().install (plan);
+    written = outcome.ending == TargetFiles::Ending::finished;
+    anyFileWritten = outcome.anyFileWritten;
+
+    // A row that wrote nothing has its folder not remembered as where the
+    // product lies.
+    if (anyFileWritten)
+    {
+        owner->settings.setValue (getProductLocationKey(), plan.folder.getFullPathName());
+        owner->settings.setValue (getGenericLocationKey(), plan.folder.getFullPathName());
+    }
+
+    return endRow (outcome.ending, "not installed");
+}
+
+bool RowOwner::PluginLocationInstaller::removeExistingTarget()
+{
+    const auto ending = getFiles().removeExisting (plan);
+    removed = ending == TargetFiles::Ending::finished;
+    return ending != TargetFiles::Ending::cancelled;
+}
+
+bool RowOwner::PluginLocationInstaller::uninstallTarget()
+{
+    const auto ending = getFiles().uninstall (plan);
+    removed = ending == TargetFiles::Ending::finished;
+    return endRow (ending, "not removed");
+}
+
+bool RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
+{
+    switch (ending)
+    {
+        case TargetFiles::Ending::skipped:
+            return true;
+        case TargetFiles::Ending::cancelled:
+            return false;
+        case TargetFiles::Ending::finished:
+            statusText = "finished";
+            break;
+        case TargetFiles::Ending::notDone:
+            statusText = notDoneText;
+            break;
+    }
+
     repaint();
+    return true;
 }
 
 //==============================================================================

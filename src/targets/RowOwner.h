@@ -2,18 +2,20 @@
 
 // Layer targets (kestrune_targets): depends on engine, settings, payload, platform; juce_gui_basics.
 
-#include "engine/ArchiveFolderExtraction.h"
+#include "engine/TargetQuestions.h"
+#include "payload/Archive.h"
 #include "settings/KestruneProperties.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** What the install rows and the engine need of the component that owns
-    them: the product's name, the program-files folders, the product archive,
-    the settings, the animator and the status line. The main component is
-    one; the rows are declared here so that they know nothing above it.
-    Message thread only.
+/** What the install rows need of the component that owns them: the
+    product's name, the program-files folders, the product archive, the
+    settings, the animator, and the answers to their file work's questions
+    (boxes here; the status line and the window kept alive during a long
+    write are the owner's). The main component is one; the rows are declared
+    here so that they know nothing above it. Message thread only.
 */
-class RowOwner
+class RowOwner : public TargetQuestions
 {
 public:
     class PluginLocationInstaller;
@@ -24,15 +26,13 @@ public:
     class PlugLocationInstallerAAX_64;
     class LibraryInstaller;
 
-    virtual ~RowOwner() = default;
+    //==============================================================================
+    // The questions, as boxes
+    RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
+    void showInformation (const juce::String& title, const juce::String& message) override;
 
-    /** One line into the log view and, when it changed, under the percentage. */
-    virtual void showStatus (const juce::String& text) = 0;
-
-    /** Called during the write of a row's file or bundle, after every block,
-        with the row's bytes written so far: a single write can take long, and
-        the owner keeps the window alive from here. */
-    virtual void onBytesWritten (juce::int64 bytesOfRowSoFar) = 0;
+    /** Behind a progress window that shows when the search takes long. */
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& patterns) override;
 
     //==============================================================================
     juce::String programFilesFolder;

@@ -96,7 +96,7 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                                juce::StringArray& directories,
                                                juce::StringArray& newFiles,
                                                juce::StringArray& existingFiles,
-                                               bool forInstall)
+                                               TargetFiles::Purpose purpose)
 {
     // What the summary shows is what a confirmed run does: the rows' plans
     // are taken here, and the run reads nothing else from the controls.
@@ -106,7 +106,25 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
                                  target.takePlan();
-                                 target.addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
+                                 const auto share = target.addToInstallPlan (purpose);
+
+                                 if (! share.included)
+                                     return true;
+
+                                 if (share.createsFolder)
+                                     directories.add (target.plan.folder.getFullPathName());
+
+                                 (share.replaces ? existingFiles : newFiles).add (share.target.getFullPathName());
+                                 auto& space = spaceByDrive[getDriveKey (share.target)];
+
+                                 if (purpose == TargetFiles::Purpose::install)
+                                 {
+                                     if (space.freeBytes == DriveSpace::notMeasured)
+                                         space.freeBytes = getFreeBytesFor (share.target);
+
+                                     space.requiredBytes += share.requiredBytes;
+                                 }
+
                                  return true; });
 
     progress->setProgress (1.0f);
@@ -142,7 +160,7 @@ void MainContentComponent::runInstall()
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, true);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
 
     const auto summary = getInstallSummary (directories, newFiles, existingFiles);
     auto notEnoughSpace = false;
@@ -170,7 +188,7 @@ void MainContentComponent::runUninstall()
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
 
     juce::String summary;
 

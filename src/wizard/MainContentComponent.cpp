@@ -209,7 +209,7 @@ void MainContentComponent::handleCommandMessage (int commandId)
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
 
     uninstallButton.setVisible (true);
     uninstallButton.setEnabled (! existingFiles.isEmpty());

@@ -3,6 +3,7 @@
 // Layer wizard (kestrune_wizard): depends on targets, setuplog and the layers below.
 
 #include "engine/SpaceByDrive.h"
+#include "engine/TargetFiles.h"
 #include "payload/ArchiveLayout.h"
 #include "setuplog/SetupLogWindow.h"
 #include "targets/RowOwner.h"
@@ -81,7 +82,7 @@ public:
                              juce::StringArray& directories,
                              juce::StringArray& newFiles,
                              juce::StringArray& existingFiles,
-                             bool forInstall);
+                             TargetFiles::Purpose purpose);
 
     bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
 
