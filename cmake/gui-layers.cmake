@@ -3,7 +3,8 @@
 #   kestrune_settings  src/settings: the settings file, the all-users folder
 #   kestrune_targets   src/targets: the rows, their owner interface and the
 #                      boxes that answer their questions
-#   kestrune_setuplog  src/setuplog: the setup log window and the system report
+#   kestrune_setuplog  src/setuplog: the setup log, its window and the system
+#                      report
 #   kestrune_wizard    src/wizard: the main component and its screens
 #   kestrune_app       src/app without the entry point, and the embedded
 #                      archive's parts: what the executables link

@@ -80,7 +80,7 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
         choose (row, temp / "chosen");
 
         for (const auto& key : { row->getProductLocationKey(), row->getGenericLocationKey() })
-            component.settings.setValue (key, {}); // earlier tests store theirs in the same file
+            component.getSettings().setValue (key, {}); // earlier tests store theirs in the same file
 
         ModalAnswerer answerer;
         EXPECT_TRUE (row->installTarget()) << c.archive;
@@ -88,11 +88,11 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
         EXPECT_EQ (row->written, juce::String (c.status) == "finished") << c.archive;
 
         const auto stored = c.stored ? (temp / "chosen").getFullPathName() : juce::String();
-        EXPECT_EQ (component.settings.getValue ("InstallLocation_Lumetra_" + juce::String (c.settingsId)), stored) << c.archive;
-        EXPECT_EQ (component.settings.getValue ("InstallLocation_" + juce::String (c.settingsId)), stored) << c.archive;
+        EXPECT_EQ (component.getSettings().getValue ("InstallLocation_Lumetra_" + juce::String (c.settingsId)), stored) << c.archive;
+        EXPECT_EQ (component.getSettings().getValue ("InstallLocation_" + juce::String (c.settingsId)), stored) << c.archive;
 
         // The status lines go to the log view.
-        EXPECT_TRUE (component.logView.getText().contains ("Create Path: " + (temp / "chosen").getFullPathName() + "\n")) << c.archive;
+        EXPECT_TRUE (component.setupLog.getView().getText().contains ("Create Path: " + (temp / "chosen").getFullPathName() + "\n")) << c.archive;
 
         ASSERT_TRUE (row->uninstallTarget()) << c.archive;
         EXPECT_EQ (row->statusText, "finished") << c.archive;

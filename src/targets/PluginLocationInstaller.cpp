@@ -60,24 +60,24 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
         resized();
     }
 
-    location = owner->settings.getValue (getProductLocationKey(), {});
+    location = owner->getSettings().getValue (getProductLocationKey(), {});
 
     if (location.isEmpty())
-        location = owner->settings.getValue (getGenericLocationKey(), {});
+        location = owner->getSettings().getValue (getGenericLocationKey(), {});
 
     locationChooser.setCurrentFile (getInitialLocation(), true, juce::dontSendNotification);
     enableToggle.setButtonText (getDisplayName());
 
     const auto path = getArchivePath();
-    const auto found = isPackage() ? owner->archive->contains (path)
-                                   : owner->archive->containsExactly (path);
+    const auto found = isPackage() ? owner->getArchive().contains (path)
+                                   : owner->getArchive().containsExactly (path);
 
     if (found)
         return;
 
     juce::String message ("Please contact support:\n\npath not found:\n");
     message << path << "\n\nzip content:\n"
-            << owner->archive->listEntries();
+            << owner->getArchive().listEntries();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (ReturnCode::missingTargetFiles);
 }
@@ -104,7 +104,7 @@ juce::File RowOwner::PluginLocationInstaller::getStoredFolder() const
 
 juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()
 {
-    return "InstallLocation_" + owner->productName + "_" + getSettingsId();
+    return "InstallLocation_" + owner->getProductName() + "_" + getSettingsId();
 }
 
 juce::String RowOwner::PluginLocationInstaller::getGenericLocationKey()
@@ -153,7 +153,7 @@ void RowOwner::PluginLocationInstaller::paint (juce::Graphics& g)
 TargetFiles& RowOwner::PluginLocationInstaller::getFiles()
 {
     if (files == nullptr)
-        files = TargetFiles::create (*owner->archive, *owner, { getArchivePath(), getFileName(), isPackage(), getFilePattern(), getFixedFolderAbove() });
+        files = TargetFiles::create (owner->getArchive(), *owner, { getArchivePath(), getFileName(), isPackage(), getFilePattern(), getFixedFolderAbove() });
 
     return *files;
 }
@@ -188,8 +188,8 @@ bool RowOwner::PluginLocationInstaller::installTarget()
     // product lies.
     if (anyFileWritten)
     {
-        owner->settings.setValue (getProductLocationKey(), plan.folder.getFullPathName());
-        owner->settings.setValue (getGenericLocationKey(), plan.folder.getFullPathName());
+        owner->getSettings().setValue (getProductLocationKey(), plan.folder.getFullPathName());
+        owner->getSettings().setValue (getGenericLocationKey(), plan.folder.getFullPathName());
     }
 
     return endRow (outcome.ending, "not installed");

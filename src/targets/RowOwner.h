@@ -35,10 +35,16 @@ public:
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& patterns) override;
 
     //==============================================================================
-    juce::String programFilesFolder;
-    juce::String programFiles64Folder;
-    juce::String productName;
-    std::unique_ptr<payload::Archive> archive;
-    KestruneProperties settings;
-    juce::ComponentAnimator animator;
+    // What the rows read and keep
+    virtual const juce::String& getProductName() const = 0;
+
+    /** The program-files folder for 32-bit programs, or for 64-bit ones
+        (empty on a 32-bit system). */
+    virtual const juce::String& getProgramFilesFolder (bool for64Bit) const = 0;
+
+    virtual payload::Archive& getArchive() = 0;
+    virtual KestruneProperties& getSettings() = 0;
+
+    /** What fades the rows' overlays. */
+    virtual juce::ComponentAnimator& getAnimator() = 0;
 };

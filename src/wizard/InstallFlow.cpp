@@ -143,9 +143,8 @@ bool MainContentComponent::forEachApplicableTarget (const std::function<bool (Pl
         if (target->is64Bit() && ! operatingSystemIs64Bit)
             continue;
 
-        rowProgressStart = (float) i / (float) n;
-        rowProgressEnd = (float) (i + 1) / (float) n;
-        progress->setProgress (rowProgressStart);
+        keepAlive.beginRow ((float) i / (float) n, (float) (i + 1) / (float) n, target->installSizeInPlan);
+        progress->setProgress (keepAlive.getRowStart());
 
         if (! step (*target))
             return false;
@@ -217,9 +216,6 @@ void MainContentComponent::runTargets (bool install)
     // says by now.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
-                                                        rowSizeInPlan = target.installSizeInPlan;
-                                                        lastWriteDispatchMs = juce::Time::getMillisecondCounter();
-
                                                         if (wasCancelled() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 
