@@ -17,6 +17,11 @@ BundleTarget::BundleTarget (payload::Archive& archiveToUse, TargetQuestions& que
 {
 }
 
+bool BundleTarget::isInArchive() const
+{
+    return archive.contains (description.archivePath);
+}
+
 juce::int64 BundleTarget::getInstallSize() const
 {
     return archive.getSize (description.archivePath);

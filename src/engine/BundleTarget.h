@@ -11,6 +11,7 @@ class BundleTarget : public TargetFiles
 public:
     BundleTarget (payload::Archive& archive, TargetQuestions& questions, const Description& description);
 
+    bool isInArchive() const override;
     juce::int64 getInstallSize() const override;
 
 protected:

@@ -9,6 +9,11 @@ SingleFileTarget::SingleFileTarget (payload::Archive& archiveToUse, TargetQuesti
 {
 }
 
+bool SingleFileTarget::isInArchive() const
+{
+    return archive.containsExactly (description.archivePath);
+}
+
 juce::int64 SingleFileTarget::getInstallSize() const
 {
     return archive.getEntrySize (description.archivePath);

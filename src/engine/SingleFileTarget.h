@@ -10,6 +10,7 @@ class SingleFileTarget : public TargetFiles
 public:
     SingleFileTarget (payload::Archive& archive, TargetQuestions& questions, const Description& description);
 
+    bool isInArchive() const override;
     juce::int64 getInstallSize() const override;
 
 protected:

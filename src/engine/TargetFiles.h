@@ -86,6 +86,10 @@ public:
     /** The chosen folder with the file name appended: what is written. */
     juce::File getTarget (const Plan& plan) const;
 
+    /** Does the archive hold the row's files? A file is looked up by its
+        exact name, a bundle by its prefix (letter case counts in both). */
+    virtual bool isInArchive() const = 0;
+
     /** The bytes that the row's files take once written, as the archive's
         directory records them. */
     virtual juce::int64 getInstallSize() const = 0;

@@ -35,11 +35,6 @@ juce::String RowOwner::PluginLocationInstaller::getSettingsId()
     return getKindName() + (is64Bit() ? "_64" : "_32");
 }
 
-juce::String RowOwner::PluginLocationInstaller::getArchivePath()
-{
-    return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + "/" + getFileName();
-}
-
 bool RowOwner::PluginLocationInstaller::isPackage()
 {
     return false;
@@ -68,15 +63,11 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
     locationChooser.setCurrentFile (getInitialLocation(), true, juce::dontSendNotification);
     enableToggle.setButtonText (getDisplayName());
 
-    const auto path = getArchivePath();
-    const auto found = isPackage() ? owner->getArchive().contains (path)
-                                   : owner->getArchive().containsExactly (path);
-
-    if (found)
+    if (getFiles().isInArchive())
         return;
 
     juce::String message ("Please contact support:\n\npath not found:\n");
-    message << path << "\n\nzip content:\n"
+    message << getArchivePath() << "\n\nzip content:\n"
             << owner->getArchive().listEntries();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (ReturnCode::missingTargetFiles);

@@ -28,7 +28,7 @@ public:
     virtual bool is64Bit() = 0;
     virtual juce::File getInitialLocation() = 0;
     virtual juce::String getSettingsId();
-    virtual juce::String getArchivePath();
+    virtual juce::String getArchivePath() = 0;
     virtual bool isPackage();
     virtual juce::String getFilePattern();
     virtual juce::String getFileName() = 0;
