@@ -1,6 +1,7 @@
 // Runs through the window: the plan that the summary shows, what a row
 // stores and paints, and a run driven through its buttons while it writes.
 
+#include "settings/KestruneProperties.h"
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
@@ -97,6 +98,29 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
         ASSERT_TRUE (row->uninstallTarget()) << c.archive;
         EXPECT_EQ (row->statusText, "finished") << c.archive;
     }
+}
+
+TEST (Run, TheLibraryRowIsRefusedAtALinkPlantedAsTheVendorsFolder)
+{
+    // The program, not the user, chose the folders above the library, where
+    // standard users may create folders: the row checks them for links too.
+    Installer installer ("six-rows");
+    auto* row = installer.row ("ContentLibrary");
+    const auto productFolder = getCommonProductFolder ("Lumetra");
+    const auto vendorFolder = productFolder.getParentDirectory();
+    TempFolder outside;
+    vendorFolder.deleteRecursively();
+    vendorFolder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (outside.folder.createSymbolicLink (vendorFolder, true));
+    choose (row, productFolder);
+
+    ModalAnswerer answerer;
+    EXPECT_TRUE (row->installTarget());
+    EXPECT_EQ (row->statusText, "not installed");
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorFolder.getFullPathName()));
+    EXPECT_EQ (filesBelow (outside.folder), juce::StringArray());
+    vendorFolder.deleteFile();
 }
 
 TEST (Run, ASecondClickWhileARunIsInProgressStartsNothing)
