@@ -68,7 +68,8 @@ public:
     /** The bytes of the row's files; 0 when its toggle is off. */
     juce::int64 getInstallSize();
 
-    /** False for "Cancel Installation": the run stops at this row. */
+    /** False for "Cancel Installation" or a removal that the limit refused:
+        the run stops at this row. */
     bool installTarget();
     bool removeExistingTarget();
     bool uninstallTarget();
@@ -91,8 +92,9 @@ public:
         whose errors were ignored. */
     bool written = false;
 
-    /** getInstallSize as the last plan for an installation counted it: what
-        the progress of the row's write is measured against. */
+    /** The bytes of the row's files as the last plan for an installation
+        counted them: what the progress of the row's write is measured
+        against. */
     juce::int64 installSizeInPlan = 0;
 
     /** Did the last installTarget write any file at all? Its folder is then
