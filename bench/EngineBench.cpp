@@ -13,6 +13,7 @@
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
+#include "wizard/WindowKeepAlive.h"
 
 #include <zlib.h>
 
@@ -202,14 +203,14 @@ int main (int argc, char** argv)
         for (auto* row : installer.targets)
             row->locationChooser.setCurrentFile (target.getChildFile (row->getSettingsId()), false, juce::dontSendNotification);
 
-        const auto loopBefore = getMessageLoopMicroseconds();
+        const auto loopBefore = WindowKeepAlive::getMessageLoopMicroseconds();
         auto start = juce::Time::getHighResolutionTicks();
 
         for (auto* row : installer.targets)
             row->installTarget();
 
         const auto total = secondsSince (start);
-        const auto loop = (double) (getMessageLoopMicroseconds() - loopBefore) / 1.0e6;
+        const auto loop = (double) (WindowKeepAlive::getMessageLoopMicroseconds() - loopBefore) / 1.0e6;
         workTimes.push_back (total - loop);
         loopTimes.push_back (loop);
 

@@ -23,5 +23,3 @@ kestrune_add_layer(wizard LINKS kestrune_targets kestrune_setuplog)
 kestrune_embed_blob(kestrune_wizard "${KESTRUNE_FONT_FILE}" RubikBoldItalic_goo_ttf)
 kestrune_add_layer(app LINKS kestrune_wizard)
 target_include_directories(kestrune_app PRIVATE "${KESTRUNE_GENERATED_DIR}")
-# Left out of the payload layer: only the installer's executables carry parts.
-target_sources(kestrune_app PRIVATE "${PROJECT_SOURCE_DIR}/src/payload/EmbeddedPayload.cpp")

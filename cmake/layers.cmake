@@ -14,8 +14,8 @@ function(kestrune_add_layer folder)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
-    # The entry point and the embedded archive belong to the executables.
-    list(FILTER sources EXCLUDE REGEX "/src/(app/Main|payload/EmbeddedPayload)\\.cpp$")
+    # The entry point belongs to the executables.
+    list(FILTER sources EXCLUDE REGEX "/src/app/Main\\.cpp$")
     add_library(kestrune_${folder} STATIC ${sources})
     target_include_directories(kestrune_${folder} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(kestrune_${folder} PUBLIC ${ARG_LINKS} PRIVATE kestrune_warnings)

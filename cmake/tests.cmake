@@ -1,9 +1,10 @@
 # Every test runs through CTest, with labels to pick a kind of test:
 #   linux tree (presets linux, ci)
 #     gtest          the GoogleTest suites and the quit-loop program:
-#                    kestrune_payload_tests and kestrune_engine_tests need no
-#                    display, kestrune_gui_tests does (tools/test.sh runs
-#                    them under Xvfb)
+#                    kestrune_payload_tests and kestrune_engine_tests (the
+#                    archive, extraction, and the rows' plan, writing and
+#                    removal) need no display, kestrune_gui_tests does
+#                    (tools/test.sh runs them under Xvfb)
 #     archive-check  the vendor's check on archives from real ZIP tools, and a
 #                    build that must stop at a broken archive
 #     layers         no include reaches up the layers of src/
@@ -93,7 +94,7 @@ function(kestrune_add_test_suite target)
     list(TRANSFORM ARG_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/tests/")
     set(support TestFiles.cpp TestHome.cpp ScopedMount.cpp)
     if(ARG_DISPLAY)
-        list(APPEND support GuiTestMain.cpp TestSupport.cpp RowTestSupport.cpp RunInstaller.cpp)
+        list(APPEND support GuiTestMain.cpp TestSupport.cpp RunInstaller.cpp)
     else()
         list(APPEND support TestMain.cpp)
     endif()
@@ -112,9 +113,11 @@ include(GoogleTest)
 kestrune_add_test_suite(kestrune_payload_tests LINKS kestrune_payload
     SOURCES PayloadTests.cpp ArchiveCheckTests.cpp)
 kestrune_add_test_suite(kestrune_engine_tests LINKS kestrune_engine
-    SOURCES ExtractionTests.cpp)
+    SOURCES ExtractionTests.cpp PlanTests.cpp InstallTests.cpp RemoveTests.cpp)
+# The rows' work on disk with scripted answers to its questions.
+target_sources(kestrune_engine_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/RowTestSupport.cpp")
 kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
-    SOURCES PlanTests.cpp InstallTests.cpp RemoveTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
+    SOURCES RunTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
             MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE

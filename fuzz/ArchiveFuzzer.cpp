@@ -7,10 +7,9 @@
 // tools/fuzz.sh.
 
 #include "engine/ArchiveFolderExtraction.h"
+#include "payload/Archive.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/EntryPath.h"
-#include "payload/PayloadArchive.h"
-#include "payload/PayloadPartsInputStream.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -40,7 +39,7 @@ struct Sandbox
 
     /** Extracts into the empty destination, checks and empties it again:
         the installer always extracts into a folder of its own. */
-    void extract (juce::ZipFile& zip, const std::vector<juce::uint32>& crcs, const juce::String& prefix) const;
+    void extract (payload::Archive& archive, const juce::String& prefix) const;
 
     /** Aborts when anything but the destination's contents and the folders
         above it exists below the root, or when one of those folders is no
@@ -113,10 +112,10 @@ Sandbox::~Sandbox()
     removeBelow (root, true);
 }
 
-void Sandbox::extract (juce::ZipFile& zip, const std::vector<juce::uint32>& crcs, const juce::String& prefix) const
+void Sandbox::extract (payload::Archive& archive, const juce::String& prefix) const
 {
     ExtractionListener listener;
-    extractArchiveFolder (zip, crcs, prefix, juce::File (destination), listener);
+    extractArchiveFolder (archive, prefix, juce::File (destination), listener);
     checkNothingEscaped();
     removeBelow (destination, false);
 }
@@ -155,18 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     for (size_t offset = 0; offset < size; offset += partSize)
         parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
 
-    auto zip = payload::openArchive (parts);
-    PayloadPartsInputStream archive (parts);
-    const auto crcs = payload::readRecordedCrcs (archive);
+    payload::Archive archive (parts);
 
     // The bundle's folder is named after the product, as the AAX row names it.
-    const auto productName = payload::readText (*zip, payload::layout::productName.path);
+    const auto productName = archive.readText (payload::layout::productName.path);
 
     if (productName.isNotEmpty() && isSafeEntryPath (productName) && ! productName.containsAnyOf ("/\\"))
-        sandbox.extract (*zip, crcs, payload::layout::aax64.getArchivePath (productName));
+        sandbox.extract (archive, payload::layout::aax64.getArchivePath (productName));
 
     for (auto* prefix : { "AAX/", "ContentLibrary", "" })
-        sandbox.extract (*zip, crcs, prefix);
+        sandbox.extract (archive, prefix);
 
     return 0;
 }

@@ -1,5 +1,6 @@
 // libFuzzer harness: arbitrary bytes as the product archive, through all that
-// needs no disk: the stream over the parts, the two reads of the central directory, the
+// needs no disk: the stream over the parts, the archive with its two reads of
+// the central directory, the
 // start-up lookups, the entry paths below a bundle and the vendor's archive
 // check, which streams every entry with its CRC and size checks. In memory
 // only, so it runs many times faster than fuzz/ArchiveFuzzer.cpp, which
@@ -7,10 +8,11 @@
 // behaviour; it aborts where the reader and the CRCs disagree. See
 // tools/fuzz.sh.
 
+#include "payload/Archive.h"
+#include "payload/ArchiveDirectory.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/BundleWalk.h"
 #include "payload/EntryPath.h"
-#include "payload/PayloadArchive.h"
 #include "payload/PayloadPartsInputStream.h"
 #include "payload/ProductArchiveCheck.h"
 
@@ -50,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         }
     }
 
-    auto zip = payload::openArchive (parts);
-    PayloadPartsInputStream archive (parts);
-    const auto crcs = payload::readRecordedCrcs (archive);
+    payload::Archive archive (parts);
+    PayloadPartsInputStream stream (parts);
+    const payload::ArchiveDirectory directory (stream);
 
-    // What the installer opens has a CRC-32 for each of its entries.
-    if (zip->getNumEntries() > 0 && crcs.size() != (size_t) zip->getNumEntries())
+    // What the installer opens has a recorded CRC-32 for each of its entries.
+    if (archive.getNumEntries() > 0 && directory.getRecords().size() != (size_t) archive.getNumEntries())
     {
-        std::fprintf (stderr, "\n*** %d entries, %d CRCs\n", zip->getNumEntries(), (int) crcs.size());
+        std::fprintf (stderr, "\n*** %d entries, %d records\n", archive.getNumEntries(), (int) directory.getRecords().size());
         std::abort();
     }
 
@@ -65,25 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     {
         for (const auto& n : { name, name.toUpperCase() })
         {
-            payload::containsExactly (*zip, n);
-            payload::readText (*zip, n);
+            archive.containsExactly (n);
+            archive.readText (n);
         }
     }
 
     for (auto* prefix : { "VST 32bit", "VST3 64bit", "AAX/", "ContentLibrary" })
     {
-        payload::contains (*zip, prefix);
-        payload::getSize (*zip, prefix);
+        archive.contains (prefix);
+        archive.getSize (prefix);
     }
 
-    payload::listEntries (*zip);
+    archive.listEntries();
 
     // The bundles as the extraction, its link search and the check walk
     // them: whatever is not refused must stay inside the bundle's folder.
     using Kind = payload::BundleWalk::Kind;
 
     for (auto* prefix : { "AAX/", "ContentLibrary" })
-        for (payload::BundleWalk walk (*zip, prefix); walk.next();)
+        for (payload::BundleWalk walk (archive, prefix); walk.next();)
             if (walk.getKind() != Kind::refused && walk.getKind() != Kind::bundleFolder && ! isSafeEntryPath (walk.getPath()))
                 std::abort();
 

@@ -1,6 +1,5 @@
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/StagedEntryFile.h"
-#include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
 #include "support/ScopedMount.h"
 #include "support/TestFiles.h"
@@ -16,16 +15,14 @@ const juce::String aax ("AAX/Lumetra.aaxplugin/");
 struct Archive
 {
     explicit Archive (const juce::String& name)
-        : bytes (loadArchive (name)), zip (payload::openArchive (partsOf (bytes)))
+        : bytes (loadArchive (name)), parts (partsOf (bytes)), archive (parts)
     {
-        juce::MemoryInputStream stream (bytes, false);
-        crcs = payload::readRecordedCrcs (stream);
     }
 
     juce::Result extract (const juce::String& prefix, const juce::File& destination, int* written = nullptr, int* unreadable = nullptr)
     {
         ExtractionListener listener;
-        const auto outcome = extractArchiveFolder (*zip, crcs, prefix, destination, listener);
+        const auto outcome = extractArchiveFolder (archive, prefix, destination, listener);
 
         if (written != nullptr)
             *written = outcome.filesWritten;
@@ -37,8 +34,8 @@ struct Archive
     }
 
     juce::MemoryBlock bytes;
-    std::unique_ptr<juce::ZipFile> zip;
-    std::vector<juce::uint32> crcs;
+    juce::Array<PayloadPart> parts;
+    payload::Archive archive;
 };
 
 } // namespace
@@ -69,7 +66,7 @@ TEST (Extraction, WritesTheBundlesFoldersFilesAndLinksAndSkipsFoldersNamingIt)
         EXPECT_EQ (filesBelow (temp / "bundle"), c.files) << c.archive << " " << c.prefix;
         EXPECT_EQ (written, c.written) << c.archive << " " << c.prefix;
         EXPECT_EQ (unreadable, 0);
-        EXPECT_TRUE (archive.zip != nullptr && checkArchiveFolder (*archive.zip, archive.crcs, c.prefix).wasOk()) << c.archive;
+        EXPECT_TRUE (checkArchiveFolder (archive.archive, c.prefix).wasOk()) << c.archive;
     }
 
     // The stored link points at its target by the full path.
@@ -104,14 +101,14 @@ TEST (Extraction, ALinkOnDiskIsFoundAndRefusedAndADamagedBundleFailsItsRead)
     Archive archive ("links");
     TempFolder temp;
     const auto bundle = temp / "bundle";
-    EXPECT_EQ (findLinkOnExtractionPaths (*archive.zip, aax, temp.folder, bundle), juce::File());
+    EXPECT_EQ (findLinkOnExtractionPaths (archive.archive, aax, temp.folder, bundle), juce::File());
 
     // A link where the bundle's "Contents" folder goes: found before anything
     // is written, and the extraction writes nothing through it.
     makeFile (temp / "elsewhere/keep.txt");
     bundle.createDirectory();
     ASSERT_TRUE (platform::createSymbolicLink (bundle / "Contents", (temp / "elsewhere").getFullPathName(), true).wasOk());
-    EXPECT_EQ (findLinkOnExtractionPaths (*archive.zip, aax, temp.folder, bundle), bundle / "Contents");
+    EXPECT_EQ (findLinkOnExtractionPaths (archive.archive, aax, temp.folder, bundle), bundle / "Contents");
     const auto result = archive.extract (aax, bundle);
     EXPECT_EQ (result.getErrorMessage(), "Refused to write through the symbolic link " + (bundle / "Contents").getFullPathName() + ": AAX/Lumetra.aaxplugin/Contents/");
     EXPECT_EQ (filesBelow (temp / "elsewhere"), lines ({ "keep.txt" }));
@@ -119,7 +116,7 @@ TEST (Extraction, ALinkOnDiskIsFoundAndRefusedAndADamagedBundleFailsItsRead)
     for (auto* name : { "damaged", "nothing-readable" })
     {
         Archive damaged (name);
-        EXPECT_TRUE (checkArchiveFolder (*damaged.zip, damaged.crcs, aax).failed()) << name;
+        EXPECT_TRUE (checkArchiveFolder (damaged.archive, aax).failed()) << name;
     }
 }
 
@@ -155,7 +152,7 @@ TEST (Extraction, AVolumeThatFillsInTheMiddleOfAFileIsAskedAboutNotTakenForADama
             Archive archive ("large-vst3");
             Listener listener;
             listener.answer = answer;
-            const auto outcome = extractArchiveFolder (*archive.zip, archive.crcs, "VST3 64bit/", volume.folder, listener);
+            const auto outcome = extractArchiveFolder (archive.archive, "VST3 64bit/", volume.folder, listener);
             const auto what = juce::String (kilobytesFree) + " kB free, " + (answer == RetryIgnoreCancel::ignore ? "Ignore" : "Cancel");
 
             EXPECT_EQ (listener.unreadable, 0) << what;
@@ -182,7 +179,7 @@ TEST (Extraction, AWriteKilledHalfwayLeavesAFileNoHostTakesWhichTheNextRunRemove
     EXPECT_EXIT (
         {
             StagedEntryFile staged (target);
-            staged.stage (*archive.zip, archive.crcs, payload::findEntry (*archive.zip, "VST3 64bit/Lumetra.vst3"), [] (juce::int64)
+            staged.stage (archive.archive, "VST3 64bit/Lumetra.vst3", [] (juce::int64)
                           { std::_Exit (0); });
             std::_Exit (1);
         },

@@ -61,7 +61,7 @@ Proposal propose (const char* archive,
     }
 
     for (const auto& [key, folder] : settings)
-        installer.component->settings.setValue (key, juce::File::isAbsolutePath (folder) ? folder : below (root, folder).getFullPathName());
+        installer.component->getSettings().setValue (key, juce::File::isAbsolutePath (folder) ? folder : below (root, folder).getFullPathName());
 
     installer.agree();
     auto* row = installer.row (settingsId);
@@ -75,7 +75,7 @@ Proposal propose (const char* archive,
     const auto chosen = row->locationChooser.getCurrentFile();
     return { chosen.getRelativePathFrom (root).replaceCharacter (juce::File::getSeparatorChar(), '/'),
              chosen,
-             installer.component->logView.getText(),
+             installer.component->setupLog.getView().getText(),
              row->enableToggle.getToggleState(),
              row->hideSettings->isVisible() };
 }

@@ -65,21 +65,21 @@ TEST (MainComponent, MetadataAndTheSetupLogHeader)
 {
     Installer installer ("complete");
     auto& c = *installer.component;
-    EXPECT_EQ (c.productName, "Lumetra");
-    EXPECT_EQ (c.fullName, "Lumetra"); // FullName.txt is empty
-    EXPECT_EQ (c.productNameAdd, "Demo");
-    EXPECT_EQ (c.version, "1.6.049");
-    EXPECT_TRUE (c.setupLogText.startsWith ("VST 32bit/Lumetra.dll\nVST 64bit/Lumetra.dll\n"));
-    EXPECT_TRUE (c.setupLogText.endsWith ("metaData/logo.svg\nusername:'tester'\nVersion: 1.6.049\n"
-                                          "ProductName: Lumetra\nFullName: Lumetra\nProductNameAdd: Demo\n"));
-    EXPECT_NE (dynamic_cast<juce::DrawableComposite*> (c.logo.get()), nullptr); // the SVG
+    EXPECT_EQ (c.getMetadata().productName, "Lumetra");
+    EXPECT_EQ (c.getMetadata().fullName, "Lumetra"); // FullName.txt is empty
+    EXPECT_EQ (c.getMetadata().productNameAdd, "Demo");
+    EXPECT_EQ (c.getMetadata().version, "1.6.049");
+    EXPECT_TRUE (c.setupLog.getNotes().startsWith ("VST 32bit/Lumetra.dll\nVST 64bit/Lumetra.dll\n"));
+    EXPECT_TRUE (c.setupLog.getNotes().endsWith ("metaData/logo.svg\nusername:'tester'\nVersion: 1.6.049\n"
+                                                 "ProductName: Lumetra\nFullName: Lumetra\nProductNameAdd: Demo\n"));
+    EXPECT_NE (dynamic_cast<juce::DrawableComposite*> (c.getLogo()), nullptr); // the SVG
 }
 
 TEST (MainComponent, AnUndecodableLogoGetsTheTextLogoWithoutAMessage)
 {
     ModalAnswerer answerer;
     Installer installer ("undecodable-logo");
-    auto* textLogo = dynamic_cast<juce::DrawablePath*> (installer.component->logo.get());
+    auto* textLogo = dynamic_cast<juce::DrawablePath*> (installer.component->getLogo());
     ASSERT_NE (textLogo, nullptr);
     EXPECT_FALSE (textLogo->getPath().isEmpty());
     EXPECT_GT (textLogo->getDrawableBounds().getWidth(), 50.0f);
@@ -181,11 +181,11 @@ TEST (Progress, StatusAndPercentage)
     c.showStatus ("one");
     c.showStatus ("one");
     EXPECT_EQ (p.status, "one");
-    EXPECT_TRUE (c.logView.getText().endsWith ("one\none\n"));
+    EXPECT_TRUE (c.setupLog.getView().getText().endsWith ("one\none\n"));
 
     c.showStatus ({});
     EXPECT_EQ (p.status, "");
-    EXPECT_TRUE (c.logView.getText().endsWith ("one\none\n\n"));
+    EXPECT_TRUE (c.setupLog.getView().getText().endsWith ("one\none\n\n"));
 
     p.setProgress (1.0f);
     EXPECT_FALSE (p.isVisible());

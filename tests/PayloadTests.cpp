@@ -1,6 +1,6 @@
-#include "payload/PayloadArchive.h"
+#include "payload/Archive.h"
 #include "payload/PayloadPartsInputStream.h"
-#include "support/TestSupport.h"
+#include "support/TestFiles.h"
 
 using namespace testing_support;
 
@@ -9,14 +9,8 @@ namespace
 struct OpenedArchive
 {
     explicit OpenedArchive (const juce::String& name, size_t partSize = 1000000)
-        : bytes (loadArchive (name)), parts (partsOf (bytes, partSize)), zip (payload::openArchive (parts))
+        : bytes (loadArchive (name)), parts (partsOf (bytes, partSize)), archive (parts)
     {
-    }
-
-    std::vector<juce::uint32> crcs() const
-    {
-        PayloadPartsInputStream stream (parts);
-        return payload::readRecordedCrcs (stream);
     }
 
     std::unique_ptr<juce::MemoryInputStream> stream() const
@@ -26,7 +20,7 @@ struct OpenedArchive
 
     juce::MemoryBlock bytes;
     juce::Array<PayloadPart> parts;
-    std::unique_ptr<juce::ZipFile> zip;
+    payload::Archive archive;
 };
 } // namespace
 
@@ -93,19 +87,18 @@ TEST (Payload, TheReaderOverThePartsFindsWhatItFindsOverTheFile)
 {
     OpenedArchive a ("links", 1000);
     juce::ZipFile overFile (juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile ("links.zip"));
-    const auto crcs = a.crcs();
 
     ASSERT_GT (overFile.getNumEntries(), 10);
-    ASSERT_EQ (a.zip->getNumEntries(), overFile.getNumEntries());
+    ASSERT_EQ (a.archive.getNumEntries(), overFile.getNumEntries());
 
     for (int i = 0; i < overFile.getNumEntries(); ++i)
     {
         const auto& name = overFile.getEntry (i)->filename;
-        EXPECT_EQ (a.zip->getEntry (i)->filename, name);
-        EXPECT_EQ (a.zip->getEntry (i)->uncompressedSize, overFile.getEntry (i)->uncompressedSize) << name;
+        EXPECT_EQ (a.archive.getEntry (i)->filename, name);
+        EXPECT_EQ (a.archive.getEntry (i)->uncompressedSize, overFile.getEntry (i)->uncompressedSize) << name;
 
         juce::MemoryOutputStream fromParts, fromFile;
-        EXPECT_TRUE (payload::streamEntry (*a.zip, crcs, i, &fromParts).wasOk()) << name;
+        EXPECT_TRUE (a.archive.streamEntry (name, &fromParts).wasOk()) << name;
         std::unique_ptr<juce::InputStream> s (overFile.createStreamForEntry (i));
         fromFile.writeFromInputStream (*s, -1);
         EXPECT_EQ (fromParts.getMemoryBlock(), fromFile.getMemoryBlock()) << name;
@@ -115,21 +108,30 @@ TEST (Payload, TheReaderOverThePartsFindsWhatItFindsOverTheFile)
 TEST (Payload, WholeNameLookupIgnoresCaseAndTakesTheFirstInArchiveOrder)
 {
     OpenedArchive a ("lookups");
-    EXPECT_EQ (payload::readText (*a.zip, "metaData/version.txt"), "first");
-    EXPECT_EQ (payload::readText (*a.zip, "METADATA/VERSION.TXT"), "first");
-    EXPECT_EQ (payload::readText (*a.zip, "metadata/Version.Txt"), "first");
-    EXPECT_EQ (payload::readText (*a.zip, "metaData/absent.txt"), "");
-    EXPECT_EQ (payload::openEntry (*a.zip, "metaData/absent.txt"), nullptr);
+    EXPECT_EQ (a.archive.readText ("metaData/version.txt"), "first");
+    EXPECT_EQ (a.archive.readText ("METADATA/VERSION.TXT"), "first");
+    EXPECT_EQ (a.archive.readText ("metadata/Version.Txt"), "first");
+    EXPECT_EQ (a.archive.readText ("metaData/absent.txt"), "");
+
+    juce::MemoryBlock bytes;
+    EXPECT_FALSE (a.archive.readBytes ("metaData/absent.txt", bytes));
+
+    // Every read by name takes the same entry: the size and the CRC-32
+    // checks too.
+    EXPECT_EQ (a.archive.getEntrySize ("METADATA/VERSION.TXT"), 5);
+    juce::MemoryOutputStream streamed;
+    EXPECT_TRUE (a.archive.streamEntry ("metadata/Version.Txt", &streamed).wasOk());
+    EXPECT_EQ (streamed.toString(), "first");
 }
 
 TEST (Payload, PrefixTestsAreCaseSensitive)
 {
     OpenedArchive a ("complete");
-    EXPECT_TRUE (payload::contains (*a.zip, "VST 32bit"));
-    EXPECT_FALSE (payload::contains (*a.zip, "vst 32bit"));
-    EXPECT_FALSE (payload::contains (*a.zip, "ContentLibrary"));
-    EXPECT_TRUE (payload::containsExactly (*a.zip, "VST3 64bit/Lumetra.vst3"));
-    EXPECT_FALSE (payload::containsExactly (*a.zip, "vst3 64bit/Lumetra.vst3"));
+    EXPECT_TRUE (a.archive.contains ("VST 32bit"));
+    EXPECT_FALSE (a.archive.contains ("vst 32bit"));
+    EXPECT_FALSE (a.archive.contains ("ContentLibrary"));
+    EXPECT_TRUE (a.archive.containsExactly ("VST3 64bit/Lumetra.vst3"));
+    EXPECT_FALSE (a.archive.containsExactly ("vst3 64bit/Lumetra.vst3"));
 }
 
 TEST (Payload, TextIsDecodedFromUtf16EitherByteOrderAndUtf8WithOrWithoutBom)
@@ -139,25 +141,25 @@ TEST (Payload, TextIsDecodedFromUtf16EitherByteOrderAndUtf8WithOrWithoutBom)
                                                          "e"));
 
     for (auto* name : { "texts/utf16le.txt", "texts/utf16be.txt", "texts/utf8bom.txt" })
-        EXPECT_EQ (payload::readText (*a.zip, name), expected) << name;
+        EXPECT_EQ (a.archive.readText (name), expected) << name;
 
-    EXPECT_EQ (payload::readText (*a.zip, "texts/utf8.txt"), expected + "\n"); // kept as stored
+    EXPECT_EQ (a.archive.readText ("texts/utf8.txt"), expected + "\n"); // kept as stored
 }
 
 TEST (Payload, SizeCountsDecompressedBytesButNotLinks)
 {
     OpenedArchive a ("lookups");
-    EXPECT_EQ (payload::getSize (*a.zip, "VST 32bit"), 1000);
-    EXPECT_EQ (payload::getSize (*a.zip, "nothing"), 0);
+    EXPECT_EQ (a.archive.getSize ("VST 32bit"), 1000);
+    EXPECT_EQ (a.archive.getSize ("nothing"), 0);
 }
 
 TEST (Payload, SomethingThatIsNoZipBehavesAsAnEmptyArchive)
 {
     OpenedArchive a ("not-a-zip");
-    EXPECT_EQ (a.zip->getNumEntries(), 0);
-    EXPECT_FALSE (payload::contains (*a.zip, ""));
-    EXPECT_EQ (payload::readText (*a.zip, "metaData/productName.txt"), "");
-    EXPECT_TRUE (a.crcs().empty());
+    EXPECT_EQ (a.archive.getNumEntries(), 0);
+    EXPECT_FALSE (a.archive.contains (""));
+    EXPECT_EQ (a.archive.readText ("metaData/productName.txt"), "");
+    EXPECT_TRUE (a.archive.streamEntry ("metaData/productName.txt", nullptr).failed());
 }
 
 TEST (Payload, EntriesStreamInBlocksAndDamagedOnesNeverPassAsWhole)
@@ -167,14 +169,11 @@ TEST (Payload, EntriesStreamInBlocksAndDamagedOnesNeverPassAsWhole)
 
     auto read = [] (OpenedArchive& a, const juce::String& name, juce::MemoryOutputStream* out, juce::int64* last)
     {
-        auto crcs = a.crcs();
-        auto index = payload::findEntry (*a.zip, name);
-        EXPECT_GE (index, 0);
-        EXPECT_EQ (crcs.size(), (size_t) a.zip->getNumEntries());
-        return payload::streamEntry (*a.zip, crcs, index, out, [last] (juce::int64 bytes)
-                                     {
-                                         if (last != nullptr)
-                                             *last = bytes; });
+        EXPECT_GE (a.archive.findEntry (name), 0);
+        return a.archive.streamEntry (name, out, [last] (juce::int64 bytes)
+                                      {
+                                          if (last != nullptr)
+                                              *last = bytes; });
     };
 
     juce::MemoryOutputStream content;
@@ -186,8 +185,8 @@ TEST (Payload, EntriesStreamInBlocksAndDamagedOnesNeverPassAsWhole)
     EXPECT_EQ (read (damaged, "AAX/Lumetra.aaxplugin/Contents/bad-crc.bin", nullptr, nullptr).getErrorMessage(), "damaged entry AAX/Lumetra.aaxplugin/Contents/bad-crc.bin");
     EXPECT_EQ (read (shortEntry, "VST3 64bit/Lumetra.vst3", nullptr, nullptr).getErrorMessage(), "incomplete entry VST3 64bit/Lumetra.vst3");
 
-    EXPECT_TRUE (payload::streamEntry (*damaged.zip, damaged.crcs(), 0, nullptr).wasOk());
-    EXPECT_TRUE (payload::streamEntry (*damaged.zip, damaged.crcs(), damaged.zip->getNumEntries(), nullptr).failed());
+    EXPECT_TRUE (damaged.archive.streamEntry (damaged.archive.getEntry (0)->filename, nullptr).wasOk());
+    EXPECT_EQ (damaged.archive.streamEntry ("absent", nullptr).getErrorMessage(), "no such entry");
 }
 
 TEST (Payload, TheDirectoryIsReadAsTheReaderReadsItOrNotAtAll)
@@ -195,19 +194,17 @@ TEST (Payload, TheDirectoryIsReadAsTheReaderReadsItOrNotAtAll)
     // Offset 4 bytes too high: the reader takes it back, and so must the
     // read of the CRCs, or no entry would ever read whole.
     OpenedArchive shifted ("directory-offset-4-high");
-    const auto crcs = shifted.crcs();
-    ASSERT_EQ (shifted.zip->getNumEntries(), 19);
-    ASSERT_EQ (crcs.size(), (size_t) shifted.zip->getNumEntries());
+    ASSERT_EQ (shifted.archive.getNumEntries(), 19);
 
-    for (int i = 0; i < shifted.zip->getNumEntries(); ++i)
-        EXPECT_TRUE (payload::streamEntry (*shifted.zip, crcs, i, nullptr).wasOk()) << shifted.zip->getEntry (i)->filename;
+    for (int i = 0; i < shifted.archive.getNumEntries(); ++i)
+        EXPECT_TRUE (shifted.archive.streamEntry (shifted.archive.getEntry (i)->filename, nullptr).wasOk()) << shifted.archive.getEntry (i)->filename;
 
     // Bytes in front: the reader would take garbage for records.
     OpenedArchive stub ("stub-in-front");
-    EXPECT_EQ (stub.zip->getNumEntries(), 0);
+    EXPECT_EQ (stub.archive.getNumEntries(), 0);
+    EXPECT_TRUE (stub.archive.getDirectoryState().failed());
 
-    auto state = juce::Result::ok();
-    EXPECT_EQ (payload::openArchive (stub.stream(), state)->getNumEntries(), 0);
-    EXPECT_TRUE (state.failed());
-    EXPECT_TRUE (payload::openArchive (shifted.stream(), state)->getNumEntries() == 19 && state.wasOk());
+    const payload::Archive overStub (stub.stream()), overShifted (shifted.stream());
+    EXPECT_TRUE (overStub.getNumEntries() == 0 && overStub.getDirectoryState().failed());
+    EXPECT_TRUE (overShifted.getNumEntries() == 19 && overShifted.getDirectoryState().wasOk());
 }

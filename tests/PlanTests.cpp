@@ -1,89 +1,76 @@
 // The plan of a row: what installing or removing it creates, replaces and
 // needs on its volume, against real folders.
 
-#include "platform/Platform.h"
-#include "settings/KestruneProperties.h"
+#include "engine/SpaceByDrive.h"
 #include "support/RowTestSupport.h"
-#include "support/ScopedMount.h"
-#include "targets/PluginLocationInstaller.h"
-#include "wizard/ProgressComponent.h"
 
 #include <cstdlib>
-#include <set>
 
 using namespace testing_support;
+namespace layout = payload::layout;
 
-TEST (Plan, ListsAndSpacePerVolume)
+TEST (Plan, TheShareSaysWhatIsCreatedReplacedAndNeeded)
 {
-    Installer installer ("complete");
+    using Purpose = TargetFiles::Purpose;
     TempFolder temp;
-    auto& c = *installer.component;
+    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000));
+    constexpr juce::int64 vst3Size = 1400;
 
-    for (auto* row : c.targets)
-        choose (row, temp / "missing");
+    struct Case
+    {
+        const char* folder;
+        Purpose purpose;
+        bool createsFolder, replaces;
+        juce::int64 installSize, requiredBytes;
+    };
+    const Case cases[] = {
+        { "missing", Purpose::install, true, false, vst3Size, vst3Size },
+        // Written beside the earlier file before that goes: no bytes freed.
+        { "existing", Purpose::install, false, true, vst3Size, vst3Size },
+        // A survey fills the lists and measures nothing.
+        { "missing", Purpose::survey, true, false, 0, 0 },
+        { "existing", Purpose::survey, false, true, 0, 0 },
+    };
 
-    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000)); // written beside: no bytes freed
-    choose (installer.row ("VST3_64"), temp / "existing");
-    installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
+    for (const auto& c : cases)
+    {
+        RowFiles row ("complete", layout::vst3_64);
+        row.choose (temp / c.folder);
+        const auto share = row.files->getPlanShare (row.plan, c.purpose);
+        EXPECT_TRUE (share.included) << c.folder;
+        EXPECT_EQ (share.target, temp / c.folder / "Lumetra.vst3");
+        EXPECT_EQ (share.createsFolder, c.createsFolder) << c.folder;
+        EXPECT_EQ (share.replaces, c.replaces) << c.folder;
+        EXPECT_EQ (share.installSize, c.installSize) << c.folder;
+        EXPECT_EQ (share.requiredBytes, c.requiredBytes) << c.folder;
+    }
 
-    SpaceByDrive drives;
-    juce::StringArray directories, newFiles, existingFiles;
-    c.collectInstallPlan (drives, directories, newFiles, existingFiles, true);
-
-    const auto missing = (temp / "missing").getFullPathName();
-    EXPECT_EQ (directories, lines ({ missing, missing, missing }));
-    EXPECT_EQ (newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
-    EXPECT_EQ (existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
-
-    ASSERT_EQ (drives.size(), 1u); // one volume, measured once
-    const auto& space = drives.begin()->second;
-    const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
-                          + installer.row ("VST3_64")->getInstallSize() + installer.row ("AAX_64")->getInstallSize();
-    EXPECT_EQ (space.requiredBytes, expected);
-    EXPECT_EQ (installer.row ("AAX_64")->getInstallSize(), 500 + 600 + 19 + 4);
-    EXPECT_GE (space.freeBytes, 0);
-
-    // A survey fills the same lists and measures nothing.
-    SpaceByDrive survey;
-    juce::StringArray d2, n2, e2;
-    c.collectInstallPlan (survey, d2, n2, e2, false);
-    EXPECT_EQ (d2, directories);
-    EXPECT_EQ (n2, newFiles);
-    EXPECT_EQ (e2, existingFiles);
-    EXPECT_EQ (survey.begin()->second.requiredBytes, 0);
-    EXPECT_EQ (survey.begin()->second.freeBytes, -1);
-    EXPECT_FALSE (c.progress->isVisible());
-}
-
-TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)
-{
-    Installer installer ("complete");
-    TempFolder temp;
-    auto* row = installer.row ("VST3_64");
-    choose (row, temp / "a/b/c/d/e/f/g/h");
-
-    SpaceByDrive drives;
-    juce::StringArray directories, newFiles, existingFiles;
-    row->addToInstallPlan (directories, newFiles, existingFiles, true, drives);
-    ASSERT_EQ (drives.size(), 1u);
-    EXPECT_GT (drives.begin()->second.freeBytes, 0);
+    // An unticked row takes no part, whatever its folder holds.
+    RowFiles unticked ("complete", layout::vst3_64);
+    unticked.plan = { false, temp / "existing" };
+    EXPECT_FALSE (unticked.files->getPlanShare (unticked.plan, Purpose::install).included);
 }
 
 TEST (Plan, AnExistingBundleCountsWhatItHoldsInEverySubFolder)
 {
-    Installer installer ("complete");
+    RowFiles aax ("complete", layout::aax64);
     TempFolder temp;
-    auto* aax = installer.row ("AAX_64");
-    choose (aax, temp.folder);
+    aax.choose (temp.folder);
     makeFile (temp / "Lumetra.aaxplugin" / "a" / "b" / "old.bin", juce::String::repeatedString ("y", 300));
     makeFile (temp / "Lumetra.aaxplugin" / "old2.bin", juce::String::repeatedString ("y", 200));
 
-    SpaceByDrive drives;
-    juce::StringArray directories, newFiles, existingFiles;
-    aax->addToInstallPlan (directories, newFiles, existingFiles, true, drives);
-    EXPECT_TRUE (directories.isEmpty());
-    EXPECT_EQ (existingFiles.size(), 1);
-    EXPECT_EQ (drives.begin()->second.requiredBytes, aax->getInstallSize() - 500);
+    const auto share = aax.files->getPlanShare (aax.plan, TargetFiles::Purpose::install);
+    EXPECT_FALSE (share.createsFolder);
+    EXPECT_TRUE (share.replaces);
+    EXPECT_EQ (share.installSize, 500 + 600 + 19 + 4);
+    EXPECT_EQ (share.requiredBytes, share.installSize - 500);
+}
+
+TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)
+{
+    // JUCE's own query gives up five levels above an existing folder.
+    TempFolder temp;
+    EXPECT_GT (getFreeBytesFor (temp / "a/b/c/d/e/f/g/h/Lumetra.vst3"), 0);
 }
 
 TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
@@ -96,16 +83,19 @@ TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
     EXPECT_EXIT (
         {
             limitAddressSpace();
-            Installer installer ("huge-recorded-sizes");
-            auto& c = *installer.component;
-            const auto read = payload::streamEntry (*c.payloadZip, c.payloadCrcs, payload::findEntry (*c.payloadZip, "VST3 64bit/Lumetra.vst3"), nullptr);
+            RowFiles vst ("huge-recorded-sizes", layout::vst64);
+            RowFiles vst3 ("huge-recorded-sizes", layout::vst3_64);
+            RowFiles aax ("huge-recorded-sizes", layout::aax64);
+            juce::MemoryBlock logo;
+            const auto read = vst3.archive.streamEntry ("VST3 64bit/Lumetra.vst3", nullptr);
             // The plan takes the sizes that the archive records; the write
             // then finds the entries short.
             constexpr juce::int64 recorded = 0xFFFFFFFF;
-            const auto ok = c.version == "1.6.049" && c.logo != nullptr
-                            && installer.row ("VST_64")->getInstallSize() == recorded
-                            && installer.row ("VST3_64")->getInstallSize() == recorded
-                            && installer.row ("AAX_64")->getInstallSize() == 500 + recorded + 19 + 4
+            const auto ok = vst.archive.readText (layout::version.path) == "1.6.049"
+                            && vst.archive.readBytes (layout::logo.path, logo) && ! logo.isEmpty()
+                            && vst.files->getInstallSize() == recorded
+                            && vst3.files->getInstallSize() == recorded
+                            && aax.files->getInstallSize() == 500 + recorded + 19 + 4
                             && read.getErrorMessage() == "incomplete entry VST3 64bit/Lumetra.vst3";
             std::_Exit (ok ? 0 : 1);
         },

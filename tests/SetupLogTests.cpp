@@ -209,22 +209,22 @@ TEST (SetupLog, OnlyCtrlAltClicksOpenTheLog)
 
     Installer installer ("complete");
     auto& c = *installer.component;
-    EXPECT_EQ (c.logWindow, nullptr);
+    EXPECT_EQ (c.setupLog.getWindow(), nullptr);
     bool opened = false;
 
     for (const auto& test : cases)
     {
-        if (c.logWindow != nullptr)
-            c.logWindow->setVisible (false);
+        if (c.setupLog.getWindow() != nullptr)
+            c.setupLog.getWindow()->setVisible (false);
 
-        c.logView.clear();
+        c.setupLog.getView().clear();
 
         c.mouseDown (clickOn (c, juce::ModifierKeys (test.mods)));
         opened = opened || test.opens;
 
-        EXPECT_EQ (c.logWindow != nullptr, opened) << test.name;
-        EXPECT_EQ (c.logWindow != nullptr && c.logWindow->isVisible(), test.opens) << test.name;
-        EXPECT_EQ (c.logView.getText().isNotEmpty(), test.opens) << test.name;
+        EXPECT_EQ (c.setupLog.getWindow() != nullptr, opened) << test.name;
+        EXPECT_EQ (c.setupLog.getWindow() != nullptr && c.setupLog.getWindow()->isVisible(), test.opens) << test.name;
+        EXPECT_EQ (c.setupLog.getView().getText().isNotEmpty(), test.opens) << test.name;
     }
 }
 
@@ -232,12 +232,12 @@ TEST (SetupLog, ClickReplacesTheViewAndStatusLinesFollowIt)
 {
     Installer installer ("complete");
     auto& c = *installer.component;
-    const auto logBefore = c.setupLogText;
+    const auto logBefore = c.setupLog.getNotes();
     ChangeCounter counter;
-    c.logView.addListener (&counter);
+    c.setupLog.getView().addListener (&counter);
 
     c.showStatus ("Create Path: before the click");
-    ASSERT_TRUE (c.logView.getText().contains ("before the click"));
+    ASSERT_TRUE (c.setupLog.getView().getText().contains ("before the click"));
 
     for (int click = 0; click < 2; ++click)
     {
@@ -245,12 +245,12 @@ TEST (SetupLog, ClickReplacesTheViewAndStatusLinesFollowIt)
         c.mouseDown (clickOn (c, ctrlAltClick));
         pump (50);
 
-        const auto text = c.logView.getText();
+        const auto text = c.setupLog.getView().getText();
         EXPECT_GE (counter.changes, 1);
-        ASSERT_NE (c.logWindow, nullptr);
-        EXPECT_TRUE (c.logWindow->isVisible());
-        EXPECT_EQ (c.logWindow->getName(), "Setup Log");
-        EXPECT_EQ (c.setupLogText, logBefore);
+        ASSERT_NE (c.setupLog.getWindow(), nullptr);
+        EXPECT_TRUE (c.setupLog.getWindow()->isVisible());
+        EXPECT_EQ (c.setupLog.getWindow()->getName(), "Setup Log");
+        EXPECT_EQ (c.setupLog.getNotes(), logBefore);
 
         // The report, a line end, the command line and the log. JUCE's
         // editor keeps a CR LF as a single LF.
@@ -262,15 +262,15 @@ TEST (SetupLog, ClickReplacesTheViewAndStatusLinesFollowIt)
         EXPECT_FALSE (text.contains ("before the click"));
         EXPECT_FALSE (text.contains ("after the click"));
 
-        EXPECT_EQ (c.logView.getCaretPosition(), c.logView.getTotalNumChars());
-        EXPECT_TRUE (c.logView.getHighlightedRegion().isEmpty());
+        EXPECT_EQ (c.setupLog.getView().getCaretPosition(), c.setupLog.getView().getTotalNumChars());
+        EXPECT_TRUE (c.setupLog.getView().getHighlightedRegion().isEmpty());
 
         c.showStatus ("Create Path: after the click");
-        EXPECT_EQ (c.logView.getText(), text + "Create Path: after the click\n");
-        EXPECT_EQ (c.logView.getCaretPosition(), c.logView.getTotalNumChars());
+        EXPECT_EQ (c.setupLog.getView().getText(), text + "Create Path: after the click\n");
+        EXPECT_EQ (c.setupLog.getView().getCaretPosition(), c.setupLog.getView().getTotalNumChars());
     }
 
-    c.logView.removeListener (&counter);
+    c.setupLog.getView().removeListener (&counter);
 }
 
 TEST (SetupLog, CommandLineLine)
@@ -286,7 +286,7 @@ TEST (SetupLog, CommandLineLine)
         MainContentComponent c (commandLine, &lookAndFeel, partsOf (archive), { true, programFiles.folder.getFullPathName(), "tester" });
         c.mouseDown (clickOn (c, ctrlAltClick));
 
-        EXPECT_TRUE (c.logView.getText().contains ("\n\nCommandLine:" + juce::String (commandLine) + "\nVST 32bit/")) << commandLine;
+        EXPECT_TRUE (c.setupLog.getView().getText().contains ("\n\nCommandLine:" + juce::String (commandLine) + "\nVST 32bit/")) << commandLine;
     }
 }
 
@@ -296,16 +296,16 @@ TEST (SetupLog, CloseButtonHidesTheWindow)
     auto& c = *installer.component;
 
     c.mouseDown (clickOn (c, ctrlAltClick));
-    ASSERT_TRUE (c.logWindow != nullptr && c.logWindow->isVisible());
-    auto* close = c.logWindow->getCloseButton();
+    ASSERT_TRUE (c.setupLog.getWindow() != nullptr && c.setupLog.getWindow()->isVisible());
+    auto* close = c.setupLog.getWindow()->getCloseButton();
     ASSERT_NE (close, nullptr);
 
     close->triggerClick();
     pump (100);
-    EXPECT_FALSE (c.logWindow->isVisible());
-    EXPECT_TRUE (c.logView.getText().isNotEmpty());
+    EXPECT_FALSE (c.setupLog.getWindow()->isVisible());
+    EXPECT_TRUE (c.setupLog.getView().getText().isNotEmpty());
 
     // Hidden, not gone: the next click brings it back.
     c.mouseDown (clickOn (c, ctrlAltClick));
-    EXPECT_TRUE (c.logWindow->isVisible());
+    EXPECT_TRUE (c.setupLog.getWindow()->isVisible());
 }

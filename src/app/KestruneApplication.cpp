@@ -1,6 +1,7 @@
 #include "app/KestruneApplication.h"
 
 #include "KestruneVersion.h"
+#include "app/EmbeddedPayload.h"
 #include "app/MainWindow.h"
 #include "wizard/MainContentComponent.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "payload/PayloadArchive.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 

@@ -2,7 +2,6 @@
 
 #include "engine/StagedEntryFile.h"
 #include "payload/BundleWalk.h"
-#include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
 
 #include <set>
@@ -22,11 +21,11 @@ bool passesThroughLink (const juce::File& file, const juce::File& destination, c
 /** The entries below `prefix` that the extraction would write, with the
     path each lands at; `visit (file, isFolder)`. */
 template <typename Visit>
-void forEachEntryBelow (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& destination, Visit&& visit)
+void forEachEntryBelow (const payload::Archive& archive, const juce::String& prefix, const juce::File& destination, Visit&& visit)
 {
     using Kind = payload::BundleWalk::Kind;
 
-    for (payload::BundleWalk walk (zip, prefix); walk.next();)
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
     {
         if (walk.getKind() == Kind::bundleFolder || walk.getKind() == Kind::refused)
             continue;
@@ -58,14 +57,14 @@ juce::File findLinkOnPath (const juce::File& top, const juce::File& file)
     return {};
 }
 
-juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& top, const juce::File& destination)
+juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juce::String& prefix, const juce::File& top, const juce::File& destination)
 {
     auto link = findLinkOnPath (top, destination);
 
     // Each folder is asked once: a library holds thousands of files in a few.
     std::set<juce::String> checked;
 
-    forEachEntryBelow (zip, prefix, destination, [&] (const juce::File& file, bool isFolder)
+    forEachEntryBelow (archive, prefix, destination, [&] (const juce::File& file, bool isFolder)
                        {
                            const auto folder = isFolder ? file : file.getParentDirectory();
 
@@ -75,18 +74,17 @@ juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::Stri
     return link;
 }
 
-juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, const juce::String& prefix)
+juce::Result checkArchiveFolder (payload::Archive& archive, const juce::String& prefix)
 {
     // Every file and link below the prefix, refused ones included.
-    for (payload::BundleWalk walk (zip, prefix); walk.next();)
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
     {
         if (walk.getKind() == payload::BundleWalk::Kind::bundleFolder || walk.isFolderEntry())
             continue;
 
-        const auto index = payload::findEntry (zip, walk.getName());
         juce::String linkText;
-        auto read = walk.getEntry().isSymbolicLink ? payload::readLinkText (zip, recordedCrcs, index, linkText)
-                                                   : payload::streamEntry (zip, recordedCrcs, index, nullptr);
+        auto read = walk.getEntry().isSymbolicLink ? archive.readLinkText (walk.getName(), linkText)
+                                                   : archive.streamEntry (walk.getName(), nullptr);
 
         if (read.failed())
             return read;
@@ -95,8 +93,7 @@ juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uin
     return juce::Result::ok();
 }
 
-ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
-                                        const std::vector<juce::uint32>& recordedCrcs,
+ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,
                                         ExtractionListener& listener)
@@ -107,7 +104,7 @@ ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
 
     using Kind = payload::BundleWalk::Kind;
 
-    for (payload::BundleWalk walk (zip, prefix); walk.next();)
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
     {
         const auto& name = walk.getName();
         const auto isFolder = walk.getKind() == Kind::folder;
@@ -159,15 +156,11 @@ ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
             continue;
         }
 
-        // Read through the whole-name lookup, as the rest of the installer
-        // does: the first entry of that name ignoring case.
-        const auto index = payload::findEntry (zip, name);
-
         if (walk.getKind() == Kind::link)
         {
             juce::String linkText;
 
-            if (payload::readLinkText (zip, recordedCrcs, index, linkText).failed())
+            if (archive.readLinkText (name, linkText).failed())
             {
                 listener.entryUnreadable();
                 ++outcome.entriesSkipped;
@@ -205,7 +198,7 @@ ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
         for (;;)
         {
             StagedEntryFile staged (file);
-            const auto state = staged.stage (zip, recordedCrcs, index, [&] (juce::int64 bytes)
+            const auto state = staged.stage (archive, name, [&] (juce::int64 bytes)
                                              { listener.bytesWritten (bytesOfEarlierFiles + bytes); });
 
             if (state == StagedEntryFile::Outcome::unreadableEntry)
@@ -242,11 +235,11 @@ ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
     return outcome;
 }
 
-std::set<juce::String> getExtractedFilePaths (const juce::ZipFile& zip, const juce::String& prefix)
+std::set<juce::String> getExtractedFilePaths (const payload::Archive& archive, const juce::String& prefix)
 {
     std::set<juce::String> paths;
 
-    for (payload::BundleWalk walk (zip, prefix); walk.next();)
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
         if (walk.getKind() == payload::BundleWalk::Kind::file || walk.getKind() == payload::BundleWalk::Kind::link)
             paths.insert (walk.getPath().replaceCharacter ('\\', '/').toLowerCase());
 

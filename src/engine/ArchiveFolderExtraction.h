@@ -1,12 +1,10 @@
 #pragma once
 
 #include "engine/RetryIgnoreCancel.h"
-
-#include <juce_core/juce_core.h>
+#include "payload/Archive.h"
 
 #include <functional>
 #include <set>
-#include <vector>
 
 /** What an extraction asks and reports while it writes. */
 class ExtractionListener
@@ -14,7 +12,7 @@ class ExtractionListener
 public:
     virtual ~ExtractionListener() = default;
 
-    /** An entry that cannot be read whole (see payload::streamEntry), or a
+    /** An entry that cannot be read whole (see payload::Archive::streamEntry), or a
         link whose text is too long: it is skipped after this. */
     virtual void entryUnreadable() {}
 
@@ -37,7 +35,7 @@ struct ExtractionOutcome
     bool isWhole() const { return result.wasOk() && entriesSkipped == 0 && ! cancelled; }
 };
 
-/** Writes every entry of `zip` whose name starts with `prefix` below
+/** Writes every entry of `archive` whose name starts with `prefix` below
     `destination`, the rest of its name as the relative path: folders,
     files and symbolic links, in archive order.
 
@@ -48,11 +46,10 @@ struct ExtractionOutcome
     created. A folder entry that names the destination itself is skipped.
     Each file is decompressed in blocks beside its place and moved there
     once whole (see StagedEntryFile); one that cannot be is put to
-    `listener`. `recordedCrcs` is payload::readRecordedCrcs of the archive.
-    Needs juce_core only.
+    `listener`. Every entry is read by its name, as the rest of the installer
+    reads it. Needs juce_core only.
 */
-ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
-                                        const std::vector<juce::uint32>& recordedCrcs,
+ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,
                                         ExtractionListener& listener);
@@ -60,7 +57,7 @@ ExtractionOutcome extractArchiveFolder (juce::ZipFile& zip,
 /** The paths below the destination, relative and in lower case with "/"
     between folders, at which extracting `prefix` writes a file or a link:
     what a removal may take as the archive's own. */
-std::set<juce::String> getExtractedFilePaths (const juce::ZipFile& zip, const juce::String& prefix);
+std::set<juce::String> getExtractedFilePaths (const payload::Archive& archive, const juce::String& prefix);
 
 /** The same form of `file`'s path below `destination`. */
 juce::String getExtractedFilePath (const juce::File& file, const juce::File& destination);
@@ -74,9 +71,8 @@ juce::File findLinkOnPath (const juce::File& top, const juce::File& file);
     `destination`, and below it the folder of each file entry and each
     folder entry itself. Entries that extractArchiveFolder refuses for their
     names are passed over. */
-juce::File findLinkOnExtractionPaths (const juce::ZipFile& zip, const juce::String& prefix, const juce::File& top, const juce::File& destination);
+juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juce::String& prefix, const juce::File& top, const juce::File& destination);
 
 /** Reads every file and link entry below `prefix` as extractArchiveFolder
-    does (payload::streamEntry, nothing written) and fails at the first that
-    does not read whole. */
-juce::Result checkArchiveFolder (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, const juce::String& prefix);
+    does (nothing written) and fails at the first that does not read whole. */
+juce::Result checkArchiveFolder (payload::Archive& archive, const juce::String& prefix);

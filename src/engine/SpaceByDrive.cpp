@@ -14,6 +14,14 @@ juce::File getNearestExistingFolder (const juce::File& file)
     return existing;
 }
 
+juce::int64 getFreeBytesFor (const juce::File& file)
+{
+    // JUCE's query gives up when no folder exists within five levels above
+    // the path, and a new folder tree can be deeper than that.
+    const auto available = getNearestExistingFolder (file).getBytesFreeOnVolume() - spaceReserveBytes;
+    return available > 0 ? available : 0;
+}
+
 juce::String getDriveKey (const juce::File& file)
 {
 #if JUCE_WINDOWS

@@ -23,6 +23,10 @@ constexpr juce::int64 spaceReserveBytes = 10 * 1024 * 1024;
     folder that stands for the volume of a path not created yet. */
 juce::File getNearestExistingFolder (const juce::File& file);
 
+/** The bytes free on the volume that `file` will lie on, less the reserve;
+    0 when there are fewer. */
+juce::int64 getFreeBytesFor (const juce::File& file);
+
 /** The key of the volume holding `file`: its root, one space and its label.
     Windows roots are the path's first three characters; elsewhere the
     mount point of the volume. */

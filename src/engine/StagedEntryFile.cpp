@@ -1,6 +1,5 @@
 #include "engine/StagedEntryFile.h"
 
-#include "payload/PayloadArchive.h"
 #include "platform/Platform.h"
 
 namespace
@@ -61,7 +60,7 @@ StagedEntryFile::StagedEntryFile (const juce::File& targetToUse)
 
 StagedEntryFile::~StagedEntryFile() = default; // the temporary file's destructor deletes it
 
-StagedEntryFile::Outcome StagedEntryFile::stage (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, const std::function<void (juce::int64)>& onBlock)
+StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock)
 {
     staged = false;
     size = 0;
@@ -78,12 +77,12 @@ StagedEntryFile::Outcome StagedEntryFile::stage (juce::ZipFile& zip, const std::
 
         platform::setHidden (file, true);
         WriteChecker checked (out);
-        entryState = payload::streamEntry (zip, recordedCrcs, index, &checked, [&] (juce::int64 bytes)
-                                           {
-                                               size = bytes;
+        entryState = archive.streamEntry (name, &checked, [&] (juce::int64 bytes)
+                                          {
+                                              size = bytes;
 
-                                               if (onBlock)
-                                                   onBlock (bytes); });
+                                              if (onBlock)
+                                                  onBlock (bytes); });
         out.flush();
         writeFailed = checked.failed || out.getStatus().failed();
     }

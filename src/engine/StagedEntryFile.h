@@ -1,10 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "payload/Archive.h"
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 /** One archive entry on its way to `target`: decompressed block by block
     into a temporary file beside it, checked for size and CRC-32, and only
@@ -29,10 +28,10 @@ public:
         writeFailed // the temporary file could not be created or did not take every byte
     };
 
-    /** Decompresses entry `index` (see payload::streamEntry) into a new
-        temporary file, calling `onBlock` with the bytes so far. An entry
-        without bytes leaves no temporary file. */
-    Outcome stage (juce::ZipFile& zip, const std::vector<juce::uint32>& recordedCrcs, int index, const std::function<void (juce::int64)>& onBlock = {});
+    /** Decompresses the entry `name` reads (see payload::Archive::streamEntry)
+        into a new temporary file, calling `onBlock` with the bytes so far. An
+        entry without bytes leaves no temporary file. */
+    Outcome stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock = {});
 
     bool isStaged() const { return staged; }
 

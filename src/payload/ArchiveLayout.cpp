@@ -1,6 +1,6 @@
 #include "payload/ArchiveLayout.h"
 
-#include "payload/PayloadArchive.h"
+#include "payload/Archive.h"
 
 namespace payload::layout
 {
@@ -22,9 +22,9 @@ juce::String Row::getFileName (const juce::String& product) const
     return withProduct (fileNamePattern, product);
 }
 
-bool Row::isOffered (const juce::ZipFile& zip) const
+bool Row::isOffered (const Archive& archive) const
 {
-    return offeredWhen == nullptr || contains (zip, offeredWhen);
+    return offeredWhen == nullptr || archive.contains (offeredWhen);
 }
 
 juce::String Row::whyNeeded() const

@@ -9,6 +9,11 @@
     and the vendor's check judges it by the same ones, so that an archive the
     check passes is one the installer takes.
 */
+namespace payload
+{
+class Archive;
+}
+
 namespace payload::layout
 {
 /** A text or picture the installer needs before it shows anything. */
@@ -41,15 +46,20 @@ struct Row
     const char* fileNamePattern; // the file or bundle written into the chosen folder
     bool isBundle;
 
+    /** A bundle's own files: its removal deletes only these below its
+        folder, and the folder once empty. Empty: all of the folder is the
+        row's. */
+    const char* ownFilesPattern = "";
+
     juce::String getArchivePath (const juce::String& product) const;
     juce::String getFileName (const juce::String& product) const;
-    bool isOffered (const juce::ZipFile& zip) const;
+    bool isOffered (const Archive& archive) const;
 
     /** Why the installer needs this row's files, for the check's messages. */
     juce::String whyNeeded() const;
 };
 
-constexpr Row contentLibrary { "content library", "ContentLibrary", "ContentLibrary/", "Library.{product}", true };
+constexpr Row contentLibrary { "content library", "ContentLibrary", "ContentLibrary/", "Library.{product}", true, "*.tesk3;*.tesk3_relocated;*.txt" };
 constexpr Row vst32 { "VST 32bit", "VST 32bit", "VST 32bit/{product}.dll", "{product}.dll", false };
 constexpr Row vst64 { "VST 64bit", nullptr, "VST 64bit/{product}.dll", "{product}.dll", false };
 constexpr Row vst3_32 { "VST3 32bit", "VST3 32bit", "VST3 32bit/{product}.vst3", "{product}.vst3", false };

@@ -4,14 +4,14 @@
 
 namespace payload
 {
-BundleWalk::BundleWalk (const juce::ZipFile& zipToWalk, const juce::String& prefixToWalk)
-    : zip (zipToWalk), prefix (prefixToWalk)
+BundleWalk::BundleWalk (const Archive& archiveToWalk, const juce::String& prefixToWalk)
+    : archive (archiveToWalk), prefix (prefixToWalk)
 {
 }
 
 bool BundleWalk::next()
 {
-    while (++index < zip.getNumEntries())
+    while (++index < archive.getNumEntries())
     {
         const auto& name = getName();
 

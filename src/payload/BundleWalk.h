@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "payload/Archive.h"
 
 namespace payload
 {
@@ -10,7 +10,7 @@ namespace payload
     search for links, the read before an earlier bundle is removed and the
     vendor's check all walk a bundle through this one classification.
 
-        payload::BundleWalk walk (zip, prefix);
+        payload::BundleWalk walk (archive, prefix);
         while (walk.next())
             ... walk.getKind(), walk.getPath() ...
 */
@@ -26,14 +26,15 @@ public:
         link // a stored symbolic link (a folder entry stays a folder)
     };
 
-    /** `zip` must outlive the walk. */
-    BundleWalk (const juce::ZipFile& zip, const juce::String& prefix);
+    /** `archive` must outlive the walk. */
+    BundleWalk (const Archive& archive, const juce::String& prefix);
 
     /** Moves to the next entry below the prefix; false past the last. */
     bool next();
 
-    int getIndex() const { return index; }
-    const juce::ZipFile::ZipEntry& getEntry() const { return *zip.getEntry (index); }
+    /** The entry in archive order. Its bytes are read by its name, through
+        the archive's rule for names: what the installer reads. */
+    const juce::ZipFile::ZipEntry& getEntry() const { return *archive.getEntry (index); }
     const juce::String& getName() const { return getEntry().filename; }
     Kind getKind() const { return kind; }
 
@@ -45,7 +46,7 @@ public:
     const juce::String& getPath() const { return path; }
 
 private:
-    const juce::ZipFile& zip;
+    const Archive& archive;
     juce::String prefix;
     int index = -1;
     Kind kind = Kind::bundleFolder;

@@ -1,6 +1,16 @@
 #pragma once
 
-#include "payload/PayloadArchive.h"
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** One stored piece of the product archive, as the build laid it into the
+    executable's read-only data. */
+struct PayloadPart
+{
+    const void* data;
+    size_t size;
+};
 
 /** A seekable stream over the stored parts of the product archive, read in
     their order as one run of bytes. Nothing is copied: the parts must

@@ -1,10 +1,12 @@
 #include "payload/ProductArchiveCheck.h"
 
+#include "payload/Archive.h"
+#include "payload/ArchiveDirectory.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/BundleWalk.h"
 #include "payload/EntryPath.h"
-#include "payload/PayloadArchive.h"
 
+#include <limits>
 #include <set>
 
 namespace payload
@@ -124,39 +126,38 @@ const char* const leavesFolder = "leaves its folder (an absolute path, a drive l
 class Checker
 {
 public:
-    Checker (std::unique_ptr<juce::InputStream> archive, const juce::String& archiveNameToUse)
+    Checker (std::unique_ptr<juce::InputStream> source, const juce::String& archiveNameToUse)
         : archiveName (archiveNameToUse)
     {
-        directoryRecords = countDirectoryRecords (*archive);
-        zip = openArchive (std::move (archive), directoryState, &crcs);
+        // Walked on past the end record's count: records that the reader
+        // leaves out.
+        directoryRecords = (int) juce::jmin (ArchiveDirectory (*source, true).getRecords().size(), (size_t) std::numeric_limits<int>::max());
+        archive = std::make_unique<Archive> (std::move (source));
     }
 
     std::vector<ArchiveProblem> run()
     {
         // One line: what the reader would make of the entries is garbage.
-        if (directoryState.failed())
+        if (archive->getDirectoryState().failed())
         {
-            add (archiveName, directoryState.getErrorMessage() + "; the installer finds no entries in it and stops with return code " + numberOf (layout::logo.missingCode));
+            add (archiveName, archive->getDirectoryState().getErrorMessage() + "; the installer finds no entries in it and stops with return code " + numberOf (layout::logo.missingCode));
             return problems;
         }
 
         // Every entry past the reader's count would be reported missing one
         // by one, metadata first: one line says what is wrong instead. Asked
         // first, as a count of exactly 65,536 is stored as 0.
-        if (directoryRecords > zip->getNumEntries())
+        if (directoryRecords > archive->getNumEntries())
         {
-            add (archiveName, "holds " + juce::String (directoryRecords) + " entries, but the installer reads only the first " + juce::String (zip->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
+            add (archiveName, "holds " + juce::String (directoryRecords) + " entries, but the installer reads only the first " + juce::String (archive->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
             return problems;
         }
 
-        if (zip->getNumEntries() == 0)
+        if (archive->getNumEntries() == 0)
         {
             add (archiveName, "not a ZIP archive, or an archive without entries");
             return problems;
         }
-
-        // An archive opens only when every entry has its record.
-        jassert (crcs.size() == (size_t) zip->getNumEntries());
 
         checkEntries();
         const auto productName = checkMetadata();
@@ -175,20 +176,21 @@ private:
 
     void checkEntries()
     {
-        for (int i = 0; i < zip->getNumEntries(); ++i)
+        for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto* entry = zip->getEntry (i);
+            const auto* entry = archive->getEntry (i);
             const auto& name = entry->filename;
 
             if (! isSafeEntryPath (withoutTrailingSeparator (name)))
                 add (name, leavesFolder);
 
-            const auto first = findEntry (*zip, name);
+            const auto first = archive->findEntry (name);
 
+            // Read by its name, as the installer reads it: an entry that the
+            // name does not reach is never read.
             if (first != i)
-                add (name, "has the name of an earlier entry, \"" + zip->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
-
-            if (! isFolderName (name) && streamEntry (*zip, crcs, i, nullptr).failed())
+                add (name, "has the name of an earlier entry, \"" + archive->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
+            else if (! isFolderName (name) && archive->streamEntry (name, nullptr).failed())
                 add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
         }
     }
@@ -196,10 +198,10 @@ private:
     juce::String checkMetadata()
     {
         for (const auto& entry : layout::requiredMetadata)
-            if (readText (*zip, entry.path).isEmpty())
+            if (archive->readText (entry.path).isEmpty())
                 add (entry.path, "is missing or empty; the installer stops with return code " + numberOf (entry.missingCode));
 
-        const auto productName = readText (*zip, layout::productName.path);
+        const auto productName = archive->readText (layout::productName.path);
 
         if (productName.isNotEmpty() && ! isUsableInFileName (productName))
             add (layout::productName.path, "the product name \"" + visible (productName) + "\" cannot be part of a file name (it names every plug-in file; "
@@ -211,18 +213,9 @@ private:
 
     void checkLogo()
     {
-        const auto stream = openEntry (*zip, layout::logo.path);
-
-        if (stream == nullptr)
-            return;
-
         juce::MemoryBlock bytes;
-        {
-            juce::MemoryOutputStream out (bytes, false);
-            readStream (*stream, &out);
-        }
 
-        if (bytes.isEmpty())
+        if (! archive->readBytes (layout::logo.path, bytes) || bytes.isEmpty())
             return;
 
         // The installer also takes PNG, JPEG and GIF data under that name.
@@ -245,34 +238,35 @@ private:
     {
         checkedPaths.insert (path);
 
-        if (containsExactly (*zip, path))
+        if (archive->containsExactly (path))
         {
-            if (zip->getEntry (zip->getIndexOfFileName (path, false))->isSymbolicLink)
+            // The entry that the installer reads by this name.
+            if (archive->getEntry (archive->findEntry (path))->isSymbolicLink)
                 add (path, "is a symbolic link; the installer would write the link's text as the plug-in");
 
             return;
         }
 
         juce::String problem ("is missing: " + why + "; the installer stops with return code " + numberOf (ReturnCode::missingTargetFiles));
-        const auto other = findEntry (*zip, path);
+        const auto other = archive->findEntry (path);
 
         if (other >= 0)
-            problem << " (\"" << zip->getEntry (other)->filename << "\" differs in letter case)";
+            problem << " (\"" << archive->getEntry (other)->filename << "\" differs in letter case)";
 
         add (path, problem);
     }
 
     bool checkBundlePresent (const juce::String& prefix, const juce::String& why)
     {
-        if (! contains (*zip, prefix))
+        if (! archive->contains (prefix))
         {
             add (prefix, "is missing: " + why + "; the installer stops with return code " + numberOf (ReturnCode::missingTargetFiles));
             return false;
         }
 
-        for (int i = 0; i < zip->getNumEntries(); ++i)
+        for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto& name = zip->getEntry (i)->filename;
+            const auto& name = archive->getEntry (i)->filename;
 
             if (name.startsWith (prefix) && ! isFolderName (name))
                 return true;
@@ -286,7 +280,7 @@ private:
         there is added to `bundles` for the closer look. */
     void checkRow (const layout::Row& row, const juce::String& product, juce::StringArray& bundles)
     {
-        if (! row.isOffered (*zip))
+        if (! row.isOffered (*archive))
             return;
 
         const auto path = row.getArchivePath (product);
@@ -307,9 +301,9 @@ private:
         for (const auto& prefix : bundles)
             checkBundle (prefix);
 
-        for (int i = 0; i < zip->getNumEntries(); ++i)
+        for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto* entry = zip->getEntry (i);
+            const auto* entry = archive->getEntry (i);
 
             if (entry->isSymbolicLink && checkedPaths.count (entry->filename) == 0)
                 add (entry->filename, "is a symbolic link outside a bundle; only the AAX bundle and the content library may hold links");
@@ -323,7 +317,7 @@ private:
         using Kind = BundleWalk::Kind;
         std::set<juce::String> folders, links;
 
-        for (BundleWalk walk (*zip, prefix); walk.next();)
+        for (BundleWalk walk (*archive, prefix); walk.next();)
         {
             const auto& name = walk.getName();
             checkedPaths.insert (name);
@@ -366,15 +360,15 @@ private:
                 add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
                                                                                          "only the folders that the archive lists, so it cannot write this file");
 
-            if (walk.getKind() != Kind::link || streamEntry (*zip, crcs, walk.getIndex(), nullptr).failed())
+            if (walk.getKind() != Kind::link || archive->streamEntry (name, nullptr).failed())
                 continue; // a damaged entry is reported once, above
 
             // Decoded as the extraction decodes it (UTF-8, else Windows-1252).
             juce::String target;
             links.insert (path);
 
-            if (readLinkText (*zip, crcs, walk.getIndex(), target).failed())
-                add (name, "is a symbolic link whose text is longer than " + juce::String (maximumLinkTextBytes) + " bytes; the installer cannot read it");
+            if (archive->readLinkText (name, target).failed())
+                add (name, "is a symbolic link whose text is longer than " + juce::String (Archive::maximumLinkTextBytes) + " bytes; the installer cannot read it");
             else if (target.isEmpty())
                 add (name, "is a symbolic link without a target");
             else if (isAbsoluteLinkText (target))
@@ -385,9 +379,7 @@ private:
     }
 
     juce::String archiveName;
-    juce::Result directoryState = juce::Result::ok();
-    std::unique_ptr<juce::ZipFile> zip;
-    std::vector<juce::uint32> crcs;
+    std::unique_ptr<Archive> archive;
     int directoryRecords = 0;
     std::vector<ArchiveProblem> problems;
     std::set<juce::String> checkedPaths; // plug-in files and bundle entries, judged where they are used

@@ -8,7 +8,7 @@ RowOwner::PluginLocationInstaller::HideSettingsComponent::HideSettingsComponent 
 void RowOwner::PluginLocationInstaller::HideSettingsComponent::mouseDown (const juce::MouseEvent&)
 {
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Please note:", "It's not recommended to change the default installation folder.", "OK");
-    owner->animator.fadeOut (this, 250);
+    owner->getAnimator().fadeOut (this, 250);
 }
 
 void RowOwner::PluginLocationInstaller::HideSettingsComponent::paint (juce::Graphics& g)

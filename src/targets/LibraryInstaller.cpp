@@ -10,7 +10,7 @@ bool RowOwner::LibraryInstaller::hidesSettings()
 
 juce::String RowOwner::LibraryInstaller::getDisplayName()
 {
-    return owner->productName + " Content Library";
+    return owner->getProductName() + " Content Library";
 }
 
 juce::String RowOwner::LibraryInstaller::getKindName()
@@ -26,7 +26,7 @@ bool RowOwner::LibraryInstaller::is64Bit()
 juce::File RowOwner::LibraryInstaller::getInitialLocation()
 {
     // Always the product's common folder, whatever an earlier run stored.
-    return getCommonProductFolder (owner->productName);
+    return getCommonProductFolder (owner->getProductName());
 }
 
 juce::String RowOwner::LibraryInstaller::getSettingsId()
@@ -36,7 +36,7 @@ juce::String RowOwner::LibraryInstaller::getSettingsId()
 
 juce::String RowOwner::LibraryInstaller::getArchivePath()
 {
-    return payload::layout::contentLibrary.getArchivePath (owner->productName);
+    return payload::layout::contentLibrary.getArchivePath (owner->getProductName());
 }
 
 bool RowOwner::LibraryInstaller::isPackage()
@@ -46,20 +46,19 @@ bool RowOwner::LibraryInstaller::isPackage()
 
 juce::String RowOwner::LibraryInstaller::getFilePattern()
 {
-    return "*.tesk3;*.tesk3_relocated;*.txt";
+    return payload::layout::contentLibrary.ownFilesPattern;
 }
 
 juce::String RowOwner::LibraryInstaller::getFileName()
 {
-    return payload::layout::contentLibrary.getFileName (owner->productName);
+    return payload::layout::contentLibrary.getFileName (owner->getProductName());
 }
 
-juce::File RowOwner::LibraryInstaller::getTopCheckedForLinks()
+juce::File RowOwner::LibraryInstaller::getFixedFolderAbove()
 {
     // The program, not the user, puts the library below the all-users
     // folder, where standard users may create folders: a link planted on
     // the way (the vendor's or the product's folder) would turn an elevated
     // run's writes and deletions elsewhere.
-    const auto vendorFolder = getCommonProductFolder (owner->productName).getParentDirectory();
-    return plan.folder.isAChildOf (vendorFolder) ? vendorFolder : plan.folder;
+    return getCommonProductFolder (owner->getProductName()).getParentDirectory();
 }

@@ -17,6 +17,6 @@ public:
     juce::String getArchivePath() override;
     bool isPackage() override;
     juce::String getFilePattern() override;
-    juce::File getTopCheckedForLinks() override;
+    juce::File getFixedFolderAbove() override;
     juce::String getFileName() override;
 };

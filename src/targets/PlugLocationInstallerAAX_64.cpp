@@ -16,7 +16,7 @@ bool RowOwner::PlugLocationInstallerAAX_64::is64Bit()
 juce::File RowOwner::PlugLocationInstallerAAX_64::getInitialLocation()
 {
     const auto name = getFileName();
-    const auto pf = owner->programFiles64Folder;
+    const auto pf = owner->getProgramFilesFolder (true);
     const auto stored = getStoredFolder();
     const auto storedSet = stored != juce::File();
     const juce::File plugIns (folders::avidPlugIns (pf));
@@ -58,7 +58,7 @@ juce::File RowOwner::PlugLocationInstallerAAX_64::getInitialLocation()
 
 juce::String RowOwner::PlugLocationInstallerAAX_64::getArchivePath()
 {
-    return payload::layout::aax64.getArchivePath (owner->productName);
+    return payload::layout::aax64.getArchivePath (owner->getProductName());
 }
 
 bool RowOwner::PlugLocationInstallerAAX_64::isPackage()
@@ -68,5 +68,5 @@ bool RowOwner::PlugLocationInstallerAAX_64::isPackage()
 
 juce::String RowOwner::PlugLocationInstallerAAX_64::getFileName()
 {
-    return payload::layout::aax64.getFileName (owner->productName);
+    return payload::layout::aax64.getFileName (owner->getProductName());
 }

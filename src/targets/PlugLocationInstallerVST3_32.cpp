@@ -14,15 +14,15 @@ bool RowOwner::PlugLocationInstallerVST3_32::is64Bit()
 
 juce::File RowOwner::PlugLocationInstallerVST3_32::getInitialLocation()
 {
-    return findVst3Location (owner->programFilesFolder);
+    return findVst3Location (owner->getProgramFilesFolder (false));
 }
 
 juce::String RowOwner::PlugLocationInstallerVST3_32::getArchivePath()
 {
-    return payload::layout::vst3_32.getArchivePath (owner->productName);
+    return payload::layout::vst3_32.getArchivePath (owner->getProductName());
 }
 
 juce::String RowOwner::PlugLocationInstallerVST3_32::getFileName()
 {
-    return payload::layout::vst3_32.getFileName (owner->productName);
+    return payload::layout::vst3_32.getFileName (owner->getProductName());
 }

@@ -14,15 +14,15 @@ bool RowOwner::PlugLocationInstallerVST3_64::is64Bit()
 
 juce::File RowOwner::PlugLocationInstallerVST3_64::getInitialLocation()
 {
-    return findVst3Location (owner->programFiles64Folder);
+    return findVst3Location (owner->getProgramFilesFolder (true));
 }
 
 juce::String RowOwner::PlugLocationInstallerVST3_64::getArchivePath()
 {
-    return payload::layout::vst3_64.getArchivePath (owner->productName);
+    return payload::layout::vst3_64.getArchivePath (owner->getProductName());
 }
 
 juce::String RowOwner::PlugLocationInstallerVST3_64::getFileName()
 {
-    return payload::layout::vst3_64.getFileName (owner->productName);
+    return payload::layout::vst3_64.getFileName (owner->getProductName());
 }

@@ -14,15 +14,15 @@ bool RowOwner::PlugLocationInstallerVST_32::is64Bit()
 
 juce::File RowOwner::PlugLocationInstallerVST_32::getInitialLocation()
 {
-    return findVst2Location (owner->programFilesFolder);
+    return findVst2Location (owner->getProgramFilesFolder (false));
 }
 
 juce::String RowOwner::PlugLocationInstallerVST_32::getArchivePath()
 {
-    return payload::layout::vst32.getArchivePath (owner->productName);
+    return payload::layout::vst32.getArchivePath (owner->getProductName());
 }
 
 juce::String RowOwner::PlugLocationInstallerVST_32::getFileName()
 {
-    return payload::layout::vst32.getFileName (owner->productName);
+    return payload::layout::vst32.getFileName (owner->getProductName());
 }

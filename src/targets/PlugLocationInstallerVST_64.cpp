@@ -14,15 +14,15 @@ bool RowOwner::PlugLocationInstallerVST_64::is64Bit()
 
 juce::File RowOwner::PlugLocationInstallerVST_64::getInitialLocation()
 {
-    return findVst2Location (owner->programFiles64Folder);
+    return findVst2Location (owner->getProgramFilesFolder (true));
 }
 
 juce::String RowOwner::PlugLocationInstallerVST_64::getArchivePath()
 {
-    return payload::layout::vst64.getArchivePath (owner->productName);
+    return payload::layout::vst64.getArchivePath (owner->getProductName());
 }
 
 juce::String RowOwner::PlugLocationInstallerVST_64::getFileName()
 {
-    return payload::layout::vst64.getFileName (owner->productName);
+    return payload::layout::vst64.getFileName (owner->getProductName());
 }

@@ -35,11 +35,6 @@ juce::String RowOwner::PluginLocationInstaller::getSettingsId()
     return getKindName() + (is64Bit() ? "_64" : "_32");
 }
 
-juce::String RowOwner::PluginLocationInstaller::getArchivePath()
-{
-    return getKindName() + (is64Bit() ? " 64bit" : " 32bit") + "/" + getFileName();
-}
-
 bool RowOwner::PluginLocationInstaller::isPackage()
 {
     return false;
@@ -60,31 +55,27 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
         resized();
     }
 
-    location = owner->settings.getValue (getProductLocationKey(), {});
+    location = owner->getSettings().getValue (getProductLocationKey(), {});
 
     if (location.isEmpty())
-        location = owner->settings.getValue (getGenericLocationKey(), {});
+        location = owner->getSettings().getValue (getGenericLocationKey(), {});
 
     locationChooser.setCurrentFile (getInitialLocation(), true, juce::dontSendNotification);
     enableToggle.setButtonText (getDisplayName());
 
-    const auto path = getArchivePath();
-    const auto found = isPackage() ? owner->payloadContains (path)
-                                   : payload::containsExactly (*owner->payloadZip, path);
-
-    if (found)
+    if (getFiles().isInArchive())
         return;
 
     juce::String message ("Please contact support:\n\npath not found:\n");
-    message << path << "\n\nzip content:\n"
-            << payload::listEntries (*owner->payloadZip);
+    message << getArchivePath() << "\n\nzip content:\n"
+            << owner->getArchive().listEntries();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (ReturnCode::missingTargetFiles);
 }
 
 juce::File RowOwner::PluginLocationInstaller::getTargetFile()
 {
-    return plan.folder.getChildFile (getFileName());
+    return getFiles().getTarget (plan);
 }
 
 void RowOwner::PluginLocationInstaller::takePlan()
@@ -104,7 +95,7 @@ juce::File RowOwner::PluginLocationInstaller::getStoredFolder() const
 
 juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()
 {
-    return "InstallLocation_" + owner->productName + "_" + getSettingsId();
+    return "InstallLocation_" + owner->getProductName() + "_" + getSettingsId();
 }
 
 juce::String RowOwner::PluginLocationInstaller::getGenericLocationKey()
@@ -149,10 +140,84 @@ void RowOwner::PluginLocationInstaller::paint (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
-void RowOwner::PluginLocationInstaller::finish()
+//==============================================================================
+TargetFiles& RowOwner::PluginLocationInstaller::getFiles()
 {
-    statusText = "finished";
+    if (files == nullptr)
+        files = TargetFiles::create (owner->getArchive(), *owner, { getArchivePath(), getFileName(), isPackage(), getFilePattern(), getFixedFolderAbove() });
+
+    return *files;
+}
+
+juce::File RowOwner::PluginLocationInstaller::getFixedFolderAbove()
+{
+    return {};
+}
+
+TargetFiles::PlanShare RowOwner::PluginLocationInstaller::addToInstallPlan (TargetFiles::Purpose purpose)
+{
+    const auto share = getFiles().getPlanShare (plan, purpose);
+
+    if (purpose == TargetFiles::Purpose::install)
+        installSizeInPlan = share.installSize;
+
+    return share;
+}
+
+juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
+{
+    return enableToggle.getToggleState() ? getFiles().getInstallSize() : 0;
+}
+
+bool RowOwner::PluginLocationInstaller::installTarget()
+{
+    const auto outcome = getFiles().install (plan);
+    written = outcome.ending == TargetFiles::Ending::finished;
+    anyFileWritten = outcome.anyFileWritten;
+
+    // A row that wrote nothing has its folder not remembered as where the
+    // product lies.
+    if (anyFileWritten)
+    {
+        owner->getSettings().setValue (getProductLocationKey(), plan.folder.getFullPathName());
+        owner->getSettings().setValue (getGenericLocationKey(), plan.folder.getFullPathName());
+    }
+
+    return endRow (outcome.ending, "not installed");
+}
+
+bool RowOwner::PluginLocationInstaller::removeExistingTarget()
+{
+    const auto ending = getFiles().removeExisting (plan);
+    removed = ending == TargetFiles::Ending::finished;
+    return ending != TargetFiles::Ending::cancelled;
+}
+
+bool RowOwner::PluginLocationInstaller::uninstallTarget()
+{
+    const auto ending = getFiles().uninstall (plan);
+    removed = ending == TargetFiles::Ending::finished;
+    return endRow (ending, "not removed");
+}
+
+bool RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
+{
+    switch (ending)
+    {
+        case TargetFiles::Ending::skipped:
+            return true;
+        case TargetFiles::Ending::cancelled:
+            return false;
+        case TargetFiles::Ending::finished:
+            statusText = "finished";
+            break;
+        case TargetFiles::Ending::notDone:
+            statusText = notDoneText;
+            break;
+    }
+
     repaint();
+    return true;
 }
 
 //==============================================================================

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/SpaceByDrive.h"
-#include "payload/PayloadArchive.h"
+#include "engine/TargetFiles.h"
 #include "targets/RowOwner.h"
 
 /** One install target row: a toggle with the target's name, a status line
-    and a folder chooser. The kinds answer the target interface; the engine
-    works from the row's plan, taken from the toggle and the chosen folder
-    when the plan is collected. Message thread only.
+    and a folder chooser. The kinds answer the target interface; the work on
+    disk is the row's TargetFiles, which works from the row's plan, taken
+    from the toggle and the chosen folder when the plan is collected. The
+    row stores the folder and paints how its run ended. Message thread only.
 */
 class RowOwner::PluginLocationInstaller : public juce::Component
 {
@@ -28,7 +28,7 @@ public:
     virtual bool is64Bit() = 0;
     virtual juce::File getInitialLocation() = 0;
     virtual juce::String getSettingsId();
-    virtual juce::String getArchivePath();
+    virtual juce::String getArchivePath() = 0;
     virtual bool isPackage();
     virtual juce::String getFilePattern();
     virtual juce::String getFileName() = 0;
@@ -51,29 +51,31 @@ public:
     juce::String getGenericLocationKey();
 
     //==============================================================================
-    // The engine
+    // The work on disk, done by getFiles()
 
     /** What a run does with this row: what the summary showed and the user
         confirmed. The controls stay live during a run; a change made there
         meanwhile applies to the next one. */
-    struct Plan
-    {
-        bool ticked = false;
-        juce::File folder;
-    };
+    using Plan = TargetFiles::Plan;
 
     /** Takes the plan from the toggle and the chosen folder. */
     void takePlan();
 
-    void addToInstallPlan (juce::StringArray& directories,
-                           juce::StringArray& newFiles,
-                           juce::StringArray& existingFiles,
-                           bool forInstall,
-                           SpaceByDrive& spaceByDrive);
+    /** The row's share of the plan; with Purpose::install, its size is kept
+        in installSizeInPlan. */
+    TargetFiles::PlanShare addToInstallPlan (TargetFiles::Purpose purpose);
+
+    /** The bytes of the row's files; 0 when its toggle is off. */
     juce::int64 getInstallSize();
+
+    /** False for "Cancel Installation" or a removal that the limit refused:
+        the run stops at this row. */
     bool installTarget();
     bool removeExistingTarget();
     bool uninstallTarget();
+
+    /** Made on first use, once the product's name is known. */
+    TargetFiles& getFiles();
 
     //==============================================================================
     juce::String location;
@@ -90,8 +92,9 @@ public:
         whose errors were ignored. */
     bool written = false;
 
-    /** getInstallSize as the last plan for an installation counted it: what
-        the progress of the row's write is measured against. */
+    /** The bytes of the row's files as the last plan for an installation
+        counted them: what the progress of the row's write is measured
+        against. */
     juce::int64 installSizeInPlan = 0;
 
     /** Did the last installTarget write any file at all? Its folder is then
@@ -103,23 +106,16 @@ public:
         file that could not be deleted. */
     bool removed = false;
 
-    /** The folder from which down every folder on a row's paths must be no
-        link: the chosen folder, as a link above it is the user's own
-        arrangement (a plug-in folder moved to another drive). */
-    virtual juce::File getTopCheckedForLinks();
+    /** A folder that the program, not the user, chose for this row (see
+        TargetFiles::Description::fixedFolderAbove); none by default. */
+    virtual juce::File getFixedFolderAbove();
 
 private:
-    void finish();
+    /** Paints how the row's run ended; false for a cancelled one, as
+        installTarget and uninstallTarget return. */
+    bool endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
 
-    /** Stores the folder when any file was written, then ends the row:
-        with `goOn` as installTarget's result, painting how it ended. */
-    bool rememberFolderAndEnd (bool goOn);
-
-    /** Paints "not installed"; true, as the run goes on. */
-    bool endNotInstalled();
-
-    /** Paints "not removed". */
-    void endNotRemoved();
+    std::unique_ptr<TargetFiles> files;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
 };

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "engine/ArchiveFolderExtraction.h"
+#include "engine/TargetQuestions.h"
+#include "payload/Archive.h"
 #include "settings/KestruneProperties.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** What the install rows and the engine need of the component that owns
-    them: the product's name, the program-files folders, the product archive,
-    the settings, the animator and the status line. The main component is
-    one; the rows are declared here so that they know nothing above it.
-    Message thread only.
+/** What the install rows need of the component that owns them: the
+    product's name, the program-files folders, the product archive, the
+    settings, the animator, and the answers to their file work's questions
+    (boxes here; the status line and the window kept alive during a long
+    write are the owner's). The main component is one; the rows are declared
+    here so that they know nothing above it. Message thread only.
 */
-class RowOwner
+class RowOwner : public TargetQuestions
 {
 public:
     class PluginLocationInstaller;
@@ -22,36 +24,25 @@ public:
     class PlugLocationInstallerAAX_64;
     class LibraryInstaller;
 
-    virtual ~RowOwner() = default;
+    //==============================================================================
+    // The questions, as boxes
+    RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
+    void showInformation (const juce::String& title, const juce::String& message) override;
+
+    /** Behind a progress window that shows when the search takes long. */
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& patterns) override;
 
     //==============================================================================
-    // The product archive
-    virtual std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) = 0;
-    virtual bool payloadContains (const juce::String& prefix) const = 0;
-    virtual juce::int64 getPayloadSize (const juce::String& prefix) = 0;
+    // What the rows read and keep
+    virtual const juce::String& getProductName() const = 0;
 
-    /** Writes every entry below `prefix` into `destination`, keeping its
-        folders (see extractArchiveFolder). */
-    virtual ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) = 0;
+    /** The program-files folder for 32-bit programs, or for 64-bit ones
+        (empty on a 32-bit system). */
+    virtual const juce::String& getProgramFilesFolder (bool for64Bit) const = 0;
 
-    /** Reads every entry below `prefix` whole (size and CRC-32) without
-        writing anything; fails at the first that does not read so. */
-    virtual juce::Result checkPayloadFolder (const juce::String& prefix) = 0;
+    virtual payload::Archive& getArchive() = 0;
+    virtual KestruneProperties& getSettings() = 0;
 
-    /** One line into the log view and, when it changed, under the percentage. */
-    virtual void showStatus (const juce::String& text) = 0;
-
-    /** Called during the write of a row's file or bundle, after every block,
-        with the row's bytes written so far: a single write can take long, and
-        the owner keeps the window alive from here. */
-    virtual void onBytesWritten (juce::int64 bytesOfRowSoFar) = 0;
-
-    //==============================================================================
-    juce::String programFilesFolder;
-    juce::String programFiles64Folder;
-    juce::String productName;
-    std::unique_ptr<juce::ZipFile> payloadZip;
-    std::vector<juce::uint32> payloadCrcs; // payload::readRecordedCrcs of the archive
-    KestruneProperties settings;
-    juce::ComponentAnimator animator;
+    /** What fades the rows' overlays. */
+    virtual juce::ComponentAnimator& getAnimator() = 0;
 };

@@ -96,7 +96,7 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                                juce::StringArray& directories,
                                                juce::StringArray& newFiles,
                                                juce::StringArray& existingFiles,
-                                               bool forInstall)
+                                               TargetFiles::Purpose purpose)
 {
     // What the summary shows is what a confirmed run does: the rows' plans
     // are taken here, and the run reads nothing else from the controls.
@@ -106,7 +106,25 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
                                  target.takePlan();
-                                 target.addToInstallPlan (directories, newFiles, existingFiles, forInstall, spaceByDrive);
+                                 const auto share = target.addToInstallPlan (purpose);
+
+                                 if (! share.included)
+                                     return true;
+
+                                 if (share.createsFolder)
+                                     directories.add (target.plan.folder.getFullPathName());
+
+                                 (share.replaces ? existingFiles : newFiles).add (share.target.getFullPathName());
+                                 auto& space = spaceByDrive[getDriveKey (share.target)];
+
+                                 if (purpose == TargetFiles::Purpose::install)
+                                 {
+                                     if (space.freeBytes == DriveSpace::notMeasured)
+                                         space.freeBytes = getFreeBytesFor (share.target);
+
+                                     space.requiredBytes += share.requiredBytes;
+                                 }
+
                                  return true; });
 
     progress->setProgress (1.0f);
@@ -125,9 +143,8 @@ bool MainContentComponent::forEachApplicableTarget (const std::function<bool (Pl
         if (target->is64Bit() && ! operatingSystemIs64Bit)
             continue;
 
-        rowProgressStart = (float) i / (float) n;
-        rowProgressEnd = (float) (i + 1) / (float) n;
-        progress->setProgress (rowProgressStart);
+        keepAlive.beginRow ((float) i / (float) n, (float) (i + 1) / (float) n, target->installSizeInPlan);
+        progress->setProgress (keepAlive.getRowStart());
 
         if (! step (*target))
             return false;
@@ -142,7 +159,7 @@ void MainContentComponent::runInstall()
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, true);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
 
     const auto summary = getInstallSummary (directories, newFiles, existingFiles);
     auto notEnoughSpace = false;
@@ -170,7 +187,7 @@ void MainContentComponent::runUninstall()
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
 
     juce::String summary;
 
@@ -199,9 +216,6 @@ void MainContentComponent::runTargets (bool install)
     // says by now.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
-                                                        rowSizeInPlan = target.installSizeInPlan;
-                                                        lastWriteDispatchMs = juce::Time::getMillisecondCounter();
-
                                                         if (wasCancelled() || ! (install ? target.installTarget() : target.uninstallTarget()))
                                                             return false;
 

@@ -33,7 +33,7 @@ void MainContentComponent::LicenseScreen::buttonClicked (juce::Button* button)
     {
         // Hidden at once; only a picture of it fades. The search starts from
         // the message loop, after this callback has returned.
-        owner->animator.fadeOut (this, 1000);
+        owner->getAnimator().fadeOut (this, 1000);
         owner->postCommandMessage (startSearchCommandId);
     }
     else if (button == &cancelButton)

@@ -2,7 +2,6 @@
 
 #include "payload/ArchiveLayout.h"
 #include "platform/Platform.h"
-#include "setuplog/SystemReport.h"
 #include "targets/LibraryInstaller.h"
 #include "targets/PlugLocationInstallerAAX_64.h"
 #include "targets/PlugLocationInstallerVST3_32.h"
@@ -13,7 +12,6 @@
 #include "targets/QuitApplication.h"
 #include "wizard/LicenseScreen.h"
 #include "wizard/MyLookAndFeel.h"
-#include "wizard/PendingMessages.h"
 #include "wizard/ProgressComponent.h"
 
 SystemFacts SystemFacts::fromPlatform()
@@ -21,17 +19,17 @@ SystemFacts SystemFacts::fromPlatform()
     return { platform::isOperatingSystem64Bit(), platform::getProgramFilesFolder(), platform::getLogonName() };
 }
 
-MainContentComponent::MainContentComponent (const juce::String& commandLineToUse,
+MainContentComponent::MainContentComponent (const juce::String& commandLine,
                                             MyLookAndFeel* lookAndFeelToUse,
                                             const juce::Array<PayloadPart>& parts,
                                             const SystemFacts& facts)
-    : progress (std::make_unique<ProgressComponent>()),
-      commandLine (commandLineToUse),
-      lookAndFeel (lookAndFeelToUse)
+    : archive (std::make_unique<payload::Archive> (parts)),
+      programFilesFolder (facts.programFilesFolder),
+      programFiles64Folder (facts.is64Bit ? getProgramFiles64Folder (facts.programFilesFolder) : juce::String()),
+      setupLog (commandLine),
+      progress (std::make_unique<ProgressComponent>()),
+      operatingSystemIs64Bit (facts.is64Bit)
 {
-    operatingSystemIs64Bit = facts.is64Bit;
-    logonName = facts.logonName;
-
     cancelButton.addListener (this);
     installButton.addListener (this);
     uninstallButton.addListener (this);
@@ -40,58 +38,65 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
     addAndMakeVisible (installButton);
     addChildComponent (uninstallButton);
     uninstallButton.setEnabled (false);
-    // The view collects the status lines from the start; its window is made
-    // when first opened (a window on the desktop costs start-up time). Its
-    // size until then is the window's: at no width every character would
-    // wrap onto a line of its own, and each status line lays it all out.
-    logView.setVisible (true);
-    logView.setSize (400, 400);
-    logView.setMultiLine (true, true);
-    logView.setFont (juce::Font (12.0f));
 
-    programFilesFolder = facts.programFilesFolder;
+    // A missing text's box quits before anything else is made.
+    readMetadata (facts.logonName);
+    addRows();
 
-    if (operatingSystemIs64Bit)
-        programFiles64Folder = getProgramFiles64Folder (programFilesFolder);
+    licenseScreen = std::make_unique<LicenseScreen> (metadata.licenseText, this);
+    addAndMakeVisible (*licenseScreen);
 
-    payloadZip = payload::openArchive (parts, &payloadCrcs);
-    setupLogText << payload::listEntries (*payloadZip);
+    makeLogo (lookAndFeelToUse);
 
-    productName = readPayloadText (payload::layout::productName.path);
+    addChildComponent (*progress);
+    setSize (800, 600);
+}
 
-    if (productName.isEmpty())
-        showMissing (payload::layout::productName);
+void MainContentComponent::readMetadata (const juce::String& logonName)
+{
+    setupLog.note (archive->listEntries());
 
-    fullName = readPayloadText (payload::layout::fullNamePath);
+    const auto readRequired = [this] (const payload::layout::MetadataEntry& entry)
+    {
+        const auto text = archive->readText (entry.path);
 
-    if (fullName.isEmpty())
-        fullName = productName;
+        if (text.isEmpty())
+            showMissing (entry);
 
-    productNameAdd = readPayloadText (payload::layout::productNameAdd.path);
+        return text;
+    };
 
-    if (productNameAdd.isEmpty())
-        showMissing (payload::layout::productNameAdd);
+    // In this order, as the boxes of what is missing come.
+    auto& m = metadata;
+    m.productName = readRequired (payload::layout::productName);
+    m.fullName = archive->readText (payload::layout::fullNamePath);
 
-    version = readPayloadText (payload::layout::version.path);
+    if (m.fullName.isEmpty())
+        m.fullName = m.productName;
 
-    if (version.isEmpty())
-        showMissing (payload::layout::version);
+    m.productNameAdd = readRequired (payload::layout::productNameAdd);
+    m.version = readRequired (payload::layout::version);
 
-    setupLogText << "username:'" << logonName << "'\n"
-                 << "Version: " << version << "\n"
-                 << "ProductName: " << productName << "\n"
-                 << "FullName: " << fullName << "\n"
-                 << "ProductNameAdd: " << productNameAdd << "\n";
+    setupLog.note ("username:'" + logonName + "'\n"
+                   + "Version: " + m.version + "\n"
+                   + "ProductName: " + m.productName + "\n"
+                   + "FullName: " + m.fullName + "\n"
+                   + "ProductNameAdd: " + m.productNameAdd + "\n");
 
-    if (payload::layout::contentLibrary.isOffered (*payloadZip))
+    m.licenseText = readRequired (payload::layout::license);
+}
+
+void MainContentComponent::addRows()
+{
+    if (payload::layout::contentLibrary.isOffered (*archive))
         targets.add (new LibraryInstaller (this));
 
-    if (payload::layout::vst32.isOffered (*payloadZip))
+    if (payload::layout::vst32.isOffered (*archive))
         targets.add (new PlugLocationInstallerVST_32 (this));
 
     targets.add (new PlugLocationInstallerVST_64 (this));
 
-    if (payload::layout::vst3_32.isOffered (*payloadZip))
+    if (payload::layout::vst3_32.isOffered (*archive))
         targets.add (new PlugLocationInstallerVST3_32 (this));
 
     targets.add (new PlugLocationInstallerVST3_64 (this));
@@ -104,34 +109,26 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
         if (! operatingSystemIs64Bit && target->is64Bit())
             target->setEnabled (false);
     }
+}
 
-    licenseText = readPayloadText (payload::layout::license.path);
-
-    if (licenseText.isEmpty())
-        showMissing (payload::layout::license);
-
-    licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
-    addAndMakeVisible (*licenseScreen);
-
-    auto logoStream = openPayloadEntry (payload::layout::logo.path);
-    const auto hadLogo = logoStream != nullptr;
+void MainContentComponent::makeLogo (MyLookAndFeel* typefaces)
+{
+    juce::MemoryBlock logoBytes;
+    const auto hadLogo = archive->readBytes (payload::layout::logo.path, logoBytes);
 
     if (hadLogo)
-    {
-        juce::MemoryOutputStream bytes (256);
-        payload::readStream (*logoStream, &bytes);
-        logo = juce::Drawable::createFromImageData (bytes.getData(), bytes.getDataSize());
-    }
+        logo = juce::Drawable::createFromImageData (logoBytes.getData(), logoBytes.getSize());
 
+    // The full name as text, in the typeface of the look and feel.
     if (logo == nullptr)
     {
         juce::GlyphArrangement glyphs;
         juce::Font font (30.0f);
 
-        if (lookAndFeel != nullptr && lookAndFeel->boldItalicTypeface != nullptr)
-            font = juce::Font (lookAndFeel->boldItalicTypeface).withHeight (30.0f);
+        if (typefaces != nullptr && typefaces->boldItalicTypeface != nullptr)
+            font = juce::Font (typefaces->boldItalicTypeface).withHeight (30.0f);
 
-        glyphs.addLineOfText (font, fullName, 0.0f, 30.0f);
+        glyphs.addLineOfText (font, metadata.fullName, 0.0f, 30.0f);
         juce::Path path;
         glyphs.createPath (path);
 
@@ -143,9 +140,6 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineToUse
 
     if (! hadLogo)
         showMissing (payload::layout::logo);
-
-    addChildComponent (*progress);
-    setSize (800, 600);
 }
 
 MainContentComponent::~MainContentComponent()
@@ -168,7 +162,7 @@ void MainContentComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xFF001F36));
     g.setFont (juce::Font (16.0f));
     g.setColour (juce::Colour (0x80FFFFFF));
-    g.drawFittedText (productNameAdd + " " + version, 0, 80, 800, 20, juce::Justification::centred, -1);
+    g.drawFittedText (metadata.productNameAdd + " " + metadata.version, 0, 80, 800, 20, juce::Justification::centred, -1);
 
     if (logo != nullptr)
         logo->drawWithin (g, { 100.0f, 20.0f, 600.0f, 50.0f }, juce::RectanglePlacement::centred, 1.0f);
@@ -213,7 +207,7 @@ void MainContentComponent::handleCommandMessage (int commandId)
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, false);
+    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
 
     uninstallButton.setVisible (true);
     uninstallButton.setEnabled (! existingFiles.isEmpty());
@@ -225,71 +219,23 @@ void MainContentComponent::mouseDown (const juce::MouseEvent& event)
     if (! (event.mods.isCtrlDown() && event.mods.isAltDown()))
         return;
 
-    if (logWindow == nullptr)
-    {
-        logWindow = std::make_unique<SetupLogWindow>();
-        logWindow->setBounds (100, 100, 400, 400);
-        logWindow->setContentNonOwned (&logView, false);
-        logWindow->setResizable (true, true);
-    }
-
-    logView.setText (getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + setupLogText, true);
-    logView.moveCaretToEnd (false);
-    logWindow->setVisible (true);
+    setupLog.open();
 }
 
 void MainContentComponent::showStatus (const juce::String& text)
 {
-    if (logView.isVisible())
-    {
-        logView.setText (logView.getText() + text + "\n", true);
-        logView.moveCaretToEnd (false);
-    }
+    setupLog.addStatusLine (text);
 
     if (text != progress->status)
     {
         progress->status = text;
         progress->repaint();
-        runMessageLoopBriefly();
+        WindowKeepAlive::runMessageLoopBriefly();
     }
-}
-
-//==============================================================================
-std::unique_ptr<juce::InputStream> MainContentComponent::openPayloadEntry (const juce::String& name)
-{
-    return payload::openEntry (*payloadZip, name);
-}
-
-juce::String MainContentComponent::readPayloadText (const juce::String& name)
-{
-    return payload::readText (*payloadZip, name);
-}
-
-bool MainContentComponent::payloadContains (const juce::String& prefix) const
-{
-    return payload::contains (*payloadZip, prefix);
-}
-
-juce::int64 MainContentComponent::getPayloadSize (const juce::String& prefix)
-{
-    return payload::getSize (*payloadZip, prefix);
 }
 
 void MainContentComponent::onBytesWritten (juce::int64 bytesOfRowSoFar)
 {
-    // Every block of a write comes here; the window needs far fewer turns.
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (now - lastWriteDispatchMs < 100)
-        return;
-
-    lastWriteDispatchMs = now;
-
-    if (rowSizeInPlan > 0)
-    {
-        const auto done = juce::jlimit (0.0, 1.0, (double) bytesOfRowSoFar / (double) rowSizeInPlan);
-        progress->showValue (rowProgressStart + (rowProgressEnd - rowProgressStart) * (float) done);
-    }
-
-    dispatchPendingMessages();
+    keepAlive.bytesWritten (bytesOfRowSoFar, [this] (float value)
+                            { progress->showValue (value); });
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/SpaceByDrive.h"
+#include "engine/TargetFiles.h"
 #include "payload/ArchiveLayout.h"
-#include "payload/PayloadArchive.h"
-#include "setuplog/SetupLogWindow.h"
+#include "setuplog/SetupLog.h"
 #include "targets/RowOwner.h"
+#include "wizard/WindowKeepAlive.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,19 +21,37 @@ struct SystemFacts
     static SystemFacts fromPlatform();
 };
 
+/** The product's texts, read from the archive at start-up. */
+struct ProductMetadata
+{
+    juce::String productName;
+    juce::String fullName; // what the text logo shows: the product name unless the archive names it
+    juce::String productNameAdd;
+    juce::String version;
+    juce::String licenseText;
+};
+
 /** The main window's content and the owner of the installer's state: the
     product archive and its metadata, the licence screen, the target rows, the
-    buttons, the progress box, the setup log window and the settings.
+    buttons, the progress box, the setup log and the settings.
 
     Everything here runs on the message thread. Long work runs inside a button
-    callback or the start command and keeps the window alive through the 50 ms
-    message-loop runs of setProgress and showStatus, and during a long write
-    through onBytesWritten, so any handler may be re-entered while it runs.
+    callback or the start command and keeps the window alive (WindowKeepAlive)
+    through the 50 ms message-loop runs of setProgress and showStatus, and
+    during a long write through onBytesWritten, so any handler may be
+    re-entered while it runs.
 */
 class MainContentComponent : public juce::Component,
                              public RowOwner,
                              public juce::Button::Listener
 {
+    // Declared before the rows, which use them until they go.
+    std::unique_ptr<payload::Archive> archive;
+    KestruneProperties settings;
+    juce::ComponentAnimator animator;
+    juce::String programFilesFolder;
+    juce::String programFiles64Folder; // empty on a 32-bit system
+
 public:
     class LicenseScreen;
     class ProgressComponent;
@@ -42,7 +61,7 @@ public:
         in their own. */
     MainContentComponent (const juce::String& commandLine,
                           MyLookAndFeel* lookAndFeel,
-                          const juce::Array<PayloadPart>& parts = getEmbeddedPayloadParts(),
+                          const juce::Array<PayloadPart>& parts,
                           const SystemFacts& facts = SystemFacts::fromPlatform());
     ~MainContentComponent() override;
 
@@ -68,16 +87,7 @@ public:
     void requestCancel();
 
     //==============================================================================
-    // The product archive
-    std::unique_ptr<juce::InputStream> openPayloadEntry (const juce::String& name) override;
-    juce::String readPayloadText (const juce::String& name);
-    bool payloadContains (const juce::String& prefix) const override;
-    juce::int64 getPayloadSize (const juce::String& prefix) override;
-
-    ExtractionOutcome extractPayloadFolder (const juce::String& prefix, const juce::File& destination, ExtractionListener& listener) override;
-    juce::Result checkPayloadFolder (const juce::String& prefix) override;
-
-    //==============================================================================
+    // RowOwner
     void showStatus (const juce::String& text) override;
 
     /** Moves the progress box within the current row's share by the bytes
@@ -85,38 +95,41 @@ public:
         at most every 100 ms. */
     void onBytesWritten (juce::int64 bytesOfRowSoFar) override;
 
+    const juce::String& getProductName() const override { return metadata.productName; }
+    const juce::String& getProgramFilesFolder (bool for64Bit) const override { return for64Bit ? programFiles64Folder : programFilesFolder; }
+    payload::Archive& getArchive() override { return *archive; }
+    KestruneProperties& getSettings() override { return settings; }
+    juce::ComponentAnimator& getAnimator() override { return animator; }
+
+    //==============================================================================
     /** Asks every applicable, ticked row for its share of the plan. */
     void collectInstallPlan (SpaceByDrive& spaceByDrive,
                              juce::StringArray& directories,
                              juce::StringArray& newFiles,
                              juce::StringArray& existingFiles,
-                             bool forInstall);
+                             TargetFiles::Purpose purpose);
 
     bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
+    const ProductMetadata& getMetadata() const { return metadata; }
+    juce::Drawable* getLogo() const { return logo.get(); }
 
     //==============================================================================
-    // programFilesFolder, programFiles64Folder, productName, payloadZip,
-    // payloadCrcs, settings and animator are the RowOwner's.
-    juce::String fullName;
+    // What the window shows, and what the tests drive
+    SetupLog setupLog;
     std::unique_ptr<ProgressComponent> progress;
-    juce::String setupLogText;
-    juce::String commandLine;
-    juce::String logonName;
     juce::TextButton cancelButton { "Cancel" };
     juce::TextButton installButton { "Install Now!" };
     juce::TextButton uninstallButton { "Uninstall" };
-    juce::TextEditor logView;
-    std::unique_ptr<SetupLogWindow> logWindow; // made by the first Ctrl+Alt click
-    juce::String productNameAdd;
-    juce::String version;
-    juce::String licenseText;
-    std::unique_ptr<juce::Drawable> logo;
     std::unique_ptr<LicenseScreen> licenseScreen;
     juce::OwnedArray<PluginLocationInstaller> targets;
-    MyLookAndFeel* lookAndFeel = nullptr;
 
 private:
     struct RunGuard;
+
+    // The constructor's parts, in their order.
+    void readMetadata (const juce::String& logonName);
+    void addRows();
+    void makeLogo (MyLookAndFeel* typefaces);
 
     void runInstall();
     void runUninstall();
@@ -128,6 +141,10 @@ private:
     bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
     void showMissing (const payload::layout::MetadataEntry& entry);
 
+    ProductMetadata metadata;
+    std::unique_ptr<juce::Drawable> logo;
+    WindowKeepAlive keepAlive;
+
     bool operatingSystemIs64Bit = false;
     bool runInProgress = false;
     bool writing = false; // from the confirmation to the closing box
@@ -137,11 +154,6 @@ private:
     bool wasCancelled() const;
 
     bool rowsInitialised = false; // by the start-up search, after "I Agree"
-
-    // The row being written, for onBytesWritten.
-    float rowProgressStart = 0.0f, rowProgressEnd = 1.0f;
-    juce::int64 rowSizeInPlan = 0;
-    juce::uint32 lastWriteDispatchMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -1,25 +1,13 @@
 #include "wizard/ProgressComponent.h"
 
-static juce::int64 messageLoopMicroseconds = 0; // message thread only
-
-void runMessageLoopBriefly()
-{
-    const auto start = juce::Time::getHighResolutionTicks();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    messageLoopMicroseconds += juce::Time::getHighResolutionTicks() - start;
-}
-
-juce::int64 getMessageLoopMicroseconds()
-{
-    return messageLoopMicroseconds * 1000000 / juce::Time::getHighResolutionTicksPerSecond();
-}
+#include "wizard/WindowKeepAlive.h"
 
 void MainContentComponent::ProgressComponent::setProgress (float newValue)
 {
     setVisible (newValue < 1.0f);
     value = newValue;
     repaint();
-    runMessageLoopBriefly();
+    WindowKeepAlive::runMessageLoopBriefly();
 }
 
 void MainContentComponent::ProgressComponent::showValue (float newValue)

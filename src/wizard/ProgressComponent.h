@@ -22,11 +22,3 @@ public:
     float value = 1.0f;
     juce::String status;
 };
-
-/** Runs the message loop for 50 ms: how the installer stays responsive while
-    it works on the message thread. */
-void runMessageLoopBriefly();
-
-/** Wall time spent in runMessageLoopBriefly so far, in microseconds: the
-    benchmarks report it apart from the work. */
-juce::int64 getMessageLoopMicroseconds();

@@ -29,6 +29,7 @@
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
+#include "wizard/WindowKeepAlive.h"
 
 #include <cstdio>
 
@@ -42,7 +43,7 @@ void say (const juce::String& line)
 
 void sayEvent (const juce::String& line)
 {
-    say ("MESSAGE LOOP " + juce::String ((double) getMessageLoopMicroseconds() / 1000.0, 1));
+    say ("MESSAGE LOOP " + juce::String ((double) WindowKeepAlive::getMessageLoopMicroseconds() / 1000.0, 1));
     say (line);
 }
 
@@ -137,7 +138,7 @@ private:
         }
         else if (step == "dump" && main != nullptr)
         {
-            say ("FACTS " + main->programFilesFolder + "|" + main->programFiles64Folder);
+            say ("FACTS " + main->getProgramFilesFolder (false) + "|" + main->getProgramFilesFolder (true));
 
             for (auto* row : main->targets)
                 say ("ROW " + row->enableToggle.getButtonText() + "|" + row->locationChooser.getCurrentFile().getFullPathName()
@@ -148,7 +149,7 @@ private:
         }
         else if (step == "log" && main != nullptr)
         {
-            say ("LOG " + main->logView.getText());
+            say ("LOG " + main->setupLog.getView().getText());
         }
         else if (step == "ctrlalt" && main != nullptr)
         {

@@ -1,7 +1,5 @@
 #include "support/RowTestSupport.h"
 
-#include "targets/PluginLocationInstaller.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,17 +8,78 @@
 
 namespace testing_support
 {
-void choose (Row* row, const juce::File& folder)
+void ScriptedQuestions::answer (RetryIgnoreCancel answerToGive, std::function<void()> before)
 {
-    ASSERT_NE (row, nullptr);
-    row->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification);
-    row->takePlan();
+    script.push_back ({ answerToGive, std::move (before) });
 }
 
-void forgetStoredFolder (Installer& installer, Row* row)
+RetryIgnoreCancel ScriptedQuestions::askRetryIgnoreCancel (const juce::String& message)
 {
-    installer.component->settings.setValue (row->getProductLocationKey(), {});
-    installer.component->settings.setValue (row->getGenericLocationKey(), {});
+    seen.push_back ({ "An error has occurred", message });
+
+    if (script.empty())
+        return RetryIgnoreCancel::cancel;
+
+    auto step = script.front();
+    script.pop_front();
+
+    if (step.before)
+        step.before();
+
+    return step.answer;
+}
+
+void ScriptedQuestions::showInformation (const juce::String& title, const juce::String& message)
+{
+    seen.push_back ({ title, message });
+}
+
+void ScriptedQuestions::showStatus (const juce::String& text)
+{
+    status.add (text);
+}
+
+void ScriptedQuestions::onBytesWritten (juce::int64 bytesOfRowSoFar)
+{
+    bytesWritten = bytesOfRowSoFar;
+}
+
+juce::Array<juce::File> ScriptedQuestions::findFiles (const juce::File& folder, const juce::String& patterns)
+{
+    juce::StringArray wildcards;
+    wildcards.addTokens (patterns, ";,", "\"'");
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+
+    juce::Array<juce::File> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        for (const auto& wildcard : wildcards)
+            if (entry.getFile().getFileName().matchesWildcard (wildcard, true))
+            {
+                files.add (entry.getFile());
+                break;
+            }
+
+    return files;
+}
+
+juce::String ScriptedQuestions::describeSeen() const
+{
+    juce::String text;
+
+    for (const auto& box : seen)
+        text << box.title << " | " << box.message << "\n";
+
+    return text;
+}
+
+RowFiles::RowFiles (const juce::String& archiveName, const payload::layout::Row& row, const juce::File& fixedFolderAbove)
+    : bytes (loadArchive (archiveName)),
+      parts (partsOf (bytes)),
+      archive (parts),
+      files (TargetFiles::create (archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, fixedFolderAbove }))
+{
 }
 
 int modeOf (const juce::File& f)

@@ -1,20 +1,69 @@
 #pragma once
 
-#include "support/TestSupport.h"
+#include "engine/TargetFiles.h"
+#include "payload/ArchiveLayout.h"
+#include "support/TestFiles.h"
 
-/** What the suites of the rows' planning, writing and removal share: rows
-    of an installer built from a test archive, and file system faults that
-    only root can make. */
+#include <deque>
+#include <functional>
+
+/** What the suites of the rows' planning, writing and removal share, none of
+    which needs a display: a row's work on disk over a test archive, answered
+    from a script, and file system faults that only root can make. */
 namespace testing_support
 {
-using Row = MainContentComponent::PluginLocationInstaller;
+/** Answers the row work's questions as a user would, from a script, and
+    records every box, question and status line. */
+class ScriptedQuestions : public TargetQuestions
+{
+public:
+    /** The next "An error has occurred" gets `answer`, after `before` ran;
+        one beyond the script gets "Cancel Installation". */
+    void answer (RetryIgnoreCancel answer, std::function<void()> before = {});
 
-/** Chooses the row's folder and takes its plan, as confirming a run does. */
-void choose (Row* row, const juce::File& folder);
+    RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
+    void showInformation (const juce::String& title, const juce::String& message) override;
+    void showStatus (const juce::String& text) override;
+    void onBytesWritten (juce::int64 bytesOfRowSoFar) override;
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& patterns) override;
 
-/** Forgets the row's stored folders: earlier tests store theirs in the
-    same settings file. */
-void forgetStoredFolder (Installer& installer, Row* row);
+    std::vector<SeenBox> seen; // questions under the title "An error has occurred"
+    juce::StringArray status;
+    juce::int64 bytesWritten = -1; // the last report
+
+    /** "title | message" of every box, for failure messages. */
+    juce::String describeSeen() const;
+
+private:
+    struct Step
+    {
+        RetryIgnoreCancel answer;
+        std::function<void()> before;
+    };
+    std::deque<Step> script;
+};
+
+/** One row's work on disk, over a test archive, for the product "Lumetra". */
+struct RowFiles
+{
+    using Ending = TargetFiles::Ending;
+
+    RowFiles (const juce::String& archiveName, const payload::layout::Row& row, const juce::File& fixedFolderAbove = {});
+
+    /** Ticks the row with this folder, as confirming a run does. */
+    void choose (const juce::File& folder) { plan = { true, folder }; }
+
+    juce::File target() const { return files->getTarget (plan); }
+    TargetFiles::InstallOutcome install() { return files->install (plan); }
+    Ending uninstall() { return files->uninstall (plan); }
+
+    juce::MemoryBlock bytes;
+    juce::Array<PayloadPart> parts;
+    payload::Archive archive;
+    ScriptedQuestions questions;
+    TargetFiles::Plan plan;
+    std::unique_ptr<TargetFiles> files;
+};
 
 /** The permission bits, as lstat reports them. */
 int modeOf (const juce::File& f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "payload/PayloadArchive.h"
+#include "payload/PayloadPartsInputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,12 @@ inline juce::StringArray lines (std::initializer_list<juce::String> items)
 
 /** Creates `file` (and its folders) with some content. */
 void makeFile (const juce::File& file, const juce::String& content = "x");
+
+/** One box, or one question, that a test's stand-in for the user saw. */
+struct SeenBox
+{
+    juce::String title, message;
+};
 
 /** Every file, folder and link below `folder` (links not entered), as
     relative paths in sorted order. */

@@ -103,4 +103,10 @@ MainContentComponent::PluginLocationInstaller* Installer::row (const juce::Strin
 
     return nullptr;
 }
+void choose (MainContentComponent::PluginLocationInstaller* row, const juce::File& folder)
+{
+    ASSERT_NE (row, nullptr);
+    row->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification);
+    row->takePlan();
+}
 } // namespace testing_support

@@ -14,12 +14,6 @@ namespace testing_support
 /** Runs the message loop for about `milliseconds`. */
 void pump (int milliseconds);
 
-/** One message box that the answerer saw. */
-struct SeenBox
-{
-    juce::String title, message;
-};
-
 /** Answers modal message boxes from a timer, as a user would: each rule
     names a box title and the button to press; boxes without a rule get their
     first button. Records every box it answers. */
@@ -63,4 +57,6 @@ struct Installer
     juce::MemoryBlock archive;
     std::unique_ptr<MainContentComponent> component;
 };
+/** Chooses the row's folder and takes its plan, as confirming a run does. */
+void choose (MainContentComponent::PluginLocationInstaller* row, const juce::File& folder);
 } // namespace testing_support

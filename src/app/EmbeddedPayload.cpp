@@ -1,7 +1,5 @@
-#include "payload/PayloadArchive.h"
+#include "app/EmbeddedPayload.h"
 
-// Kept apart from the lookups so that programs without an embedded archive
-// (the archive check, the fuzzer) can use them.
 extern "C"
 {
     // Laid out by the build (cmake/scripts/embed.cmake): pairs of pointer and size.

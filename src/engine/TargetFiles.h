@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/TargetQuestions.h"
+#include "payload/Archive.h"
+
+#include <memory>
+
+/** A row's work on disk, without a window: its share of the plan (what
+    installing or removing it creates, replaces and needs), writing its file
+    or bundle from the archive, and removing what an earlier installation
+    left. Works from the confirmed plan, reads through payload::Archive and
+    asks and reports through TargetQuestions. SingleFileTarget and
+    BundleTarget write; the rest is the same for both. Message thread only.
+*/
+class TargetFiles
+{
+public:
+    /** What the row's kind says about its files. */
+    struct Description
+    {
+        juce::String archivePath; // a bundle's ends with '/'
+        juce::String fileName; // the file or bundle folder written into the chosen folder
+        bool isBundle = false;
+
+        /** The library's own files ("*.a;*.b"): a removal deletes only
+            these, and the folder once empty. Empty: the whole folder is the
+            row's. */
+        juce::String filePattern;
+
+        /** A folder that the program, not the user, chose (the library's
+            below the all-users folder): a chosen folder below it is checked
+            for links from there down. Otherwise from the chosen folder down,
+            as a link above it is the user's own arrangement (a plug-in
+            folder moved to another drive). */
+        juce::File fixedFolderAbove;
+    };
+
+    /** What a run does with the row: what the summary showed and the user
+        confirmed. */
+    struct Plan
+    {
+        bool ticked = false;
+        juce::File folder;
+    };
+
+    enum class Purpose
+    {
+        install, // lists, sizes and free space: the confirmation of an installation
+        survey // lists only: the uninstallation's summary and the start-up survey
+    };
+
+    /** The row's share of the plan. */
+    struct PlanShare
+    {
+        bool included = false; // ticked
+        juce::File target;
+        bool createsFolder = false; // the chosen folder does not exist yet
+        bool replaces = false; // the target exists: replaced, or removed by an uninstallation
+        juce::int64 installSize = 0; // install only
+        juce::int64 requiredBytes = 0; // on the target's volume, install only
+    };
+
+    /** How a row's install or removal ended. */
+    enum class Ending
+    {
+        skipped, // not ticked
+        finished, // written whole, or removed whole
+        notDone, // refused, unreadable, or an error answered with "Ignore"
+        cancelled // "Cancel Installation", or a removal the limit refused: the run stops here
+    };
+
+    struct InstallOutcome
+    {
+        Ending ending = Ending::skipped;
+        bool anyFileWritten = false; // then the folder is stored, so that a later run finds it
+    };
+
+    /** A SingleFileTarget or a BundleTarget, as `description` says. `archive`
+        and `questions` must outlive it. */
+    static std::unique_ptr<TargetFiles> create (payload::Archive& archive, TargetQuestions& questions, const Description& description);
+
+    virtual ~TargetFiles();
+
+    const Description& getDescription() const { return description; }
+
+    /** The chosen folder with the file name appended: what is written. */
+    juce::File getTarget (const Plan& plan) const;
+
+    /** Does the archive hold the row's files? A file is looked up by its
+        exact name, a bundle by its prefix (letter case counts in both). */
+    virtual bool isInArchive() const = 0;
+
+    /** The bytes that the row's files take once written, as the archive's
+        directory records them. */
+    virtual juce::int64 getInstallSize() const = 0;
+
+    PlanShare getPlanShare (const Plan& plan, Purpose purpose);
+
+    /** Creates the folder, removes the earlier installation and writes the
+        row. Nothing is removed or written through a link on the way. */
+    InstallOutcome install (const Plan& plan);
+
+    /** Removes the earlier file or bundle, never through a link and never a
+        tree of more than 150 files that the archive does not put there. */
+    Ending removeExisting (const Plan& plan);
+
+    /** removeExisting for "Uninstall", with what a killed write left. */
+    Ending uninstall (const Plan& plan);
+
+protected:
+    TargetFiles (payload::Archive& archive, TargetQuestions& questions, const Description& description);
+
+    /** The first link on the paths that writing `target` goes to or through. */
+    virtual juce::File findLinkOnWritePaths (const juce::File& top, const juce::File& target) const = 0;
+
+    /** Writes the target once its folder exists, removing the earlier one
+        (removeExisting) where the kind's order of work says. */
+    virtual InstallOutcome write (const Plan& plan, const juce::File& target) = 0;
+
+    /** Creates `folder` until it exists or the user answers otherwise; false
+        only for "Cancel Installation". */
+    bool createFolderAsking (const juce::File& folder);
+
+    static juce::String couldNotCreateFile (const juce::File& target);
+
+    payload::Archive& archive;
+    TargetQuestions& questions;
+    const Description description;
+
+private:
+    juce::File getTopCheckedForLinks (const Plan& plan) const;
+
+    JUCE_DECLARE_NON_COPYABLE (TargetFiles)
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "payload/PayloadPartsInputStream.h"
+
+#include <functional>
+#include <vector>
+
+namespace payload
+{
+/** The opened product archive: the stream it is read from, the ZIP reader
+    over it, the CRC-32 that the central directory records for each entry,
+    and the one rule by which a name reads an entry (findEntry). Everything
+    that reads the archive, the installer and the vendor's check alike,
+    reads it through this object. Prefix tests are case-sensitive.
+
+    An unreadable archive has no entries, and so has one that juce::ZipFile
+    and ArchiveDirectory would not read alike: getDirectoryState says why.
+    Not thread-safe.
+*/
+class Archive
+{
+public:
+    /** Over `source`, which must be seekable and is owned from then on. */
+    explicit Archive (std::unique_ptr<juce::InputStream> source);
+
+    /** Over the stored parts, read where they lie: they must outlive this. */
+    explicit Archive (const juce::Array<PayloadPart>& parts);
+
+    ~Archive();
+
+    /** Why an archive with an end record has no entries; ok otherwise. */
+    const juce::Result& getDirectoryState() const { return directoryState; }
+
+    int getNumEntries() const;
+
+    /** Entry `index` in archive order; nullptr for no such entry. */
+    const juce::ZipFile::ZipEntry* getEntry (int index) const;
+
+    /** The entry that `name` reads: the first whose name equals it ignoring
+        case, or -1. */
+    int findEntry (const juce::String& name) const;
+
+    /** Does any entry name start with `prefix`? */
+    bool contains (const juce::String& prefix) const;
+
+    /** Does an entry have exactly this name (letter case too)? */
+    bool containsExactly (const juce::String& name) const;
+
+    /** The decompressed bytes that the central directory records for the
+        entry `name` reads; 0 when there is none. */
+    juce::int64 getEntrySize (const juce::String& name) const;
+
+    /** Decompressed bytes of all entries under `prefix`, as the central
+        directory records them; links and folders add nothing. No entry is
+        read: every write checks its bytes against the same record (see
+        streamEntry), so an archive that gives them otherwise is not written. */
+    juce::int64 getSize (const juce::String& prefix) const;
+
+    /** The bytes of the entry `name` reads, read in blocks (an entry can
+        record 4 GB over a few bytes, more than a 32-bit process can
+        allocate at once); false when there is no such entry. */
+    bool readBytes (const juce::String& name, juce::MemoryBlock& bytes);
+
+    /** The entry as text (UTF-16 with either BOM, else UTF-8); empty when absent. */
+    juce::String readText (const juce::String& name);
+
+    /** Decompresses the entry `name` reads in blocks, writing them to
+        `destination` when there is one and calling `onBlock` with the bytes
+        so far after each block; fails unless as many bytes as the archive
+        records arrived and their CRC-32 matches the recorded one. Holds one
+        block at a time. */
+    juce::Result streamEntry (const juce::String& name, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock = {});
+
+    /** The longest link text that a stored link may have. */
+    static constexpr int maximumLinkTextBytes = 4096;
+
+    /** The text of the stored link `name` reads, checked as streamEntry
+        checks, and decoded as entry names are (UTF-8, else Windows-1252);
+        fails for a text longer than maximumLinkTextBytes, which is read no
+        further. */
+    juce::Result readLinkText (const juce::String& name, juce::String& text);
+
+    /** "name\n" for every entry, in archive order. */
+    juce::String listEntries() const;
+
+private:
+    juce::Result streamEntry (int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock);
+
+    std::unique_ptr<juce::ZipFile> zip;
+    std::vector<juce::uint32> recordedCrcs; // one per entry of zip
+    juce::Result directoryState = juce::Result::ok();
+
+    JUCE_DECLARE_NON_COPYABLE (Archive)
+};
+} // namespace payload

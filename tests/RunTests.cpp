@@ -1,0 +1,304 @@
+// Runs through the window: the plan that the summary shows, what a row
+// stores and paints, and a run driven through its buttons while it writes.
+
+#include "settings/KestruneProperties.h"
+#include "support/ScopedMount.h"
+#include "support/TestSupport.h"
+#include "targets/PluginLocationInstaller.h"
+#include "wizard/ProgressComponent.h"
+
+#include <cstdlib>
+#include <set>
+
+using namespace testing_support;
+
+TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
+{
+    Installer installer ("complete");
+    TempFolder temp;
+    auto& c = *installer.component;
+
+    for (auto* row : c.targets)
+        choose (row, temp / "missing");
+
+    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000)); // written beside: no bytes freed
+    choose (installer.row ("VST3_64"), temp / "existing");
+    installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+    SpaceByDrive drives;
+    juce::StringArray directories, newFiles, existingFiles;
+    c.collectInstallPlan (drives, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
+
+    const auto missing = (temp / "missing").getFullPathName();
+    EXPECT_EQ (directories, lines ({ missing, missing, missing }));
+    EXPECT_EQ (newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
+    EXPECT_EQ (existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
+
+    ASSERT_EQ (drives.size(), 1u); // one volume, measured once
+    const auto& space = drives.begin()->second;
+    const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
+                          + installer.row ("VST3_64")->getInstallSize() + installer.row ("AAX_64")->getInstallSize();
+    EXPECT_EQ (space.requiredBytes, expected);
+    EXPECT_EQ (installer.row ("VST3_64")->installSizeInPlan, 1400); // what the bar of its write measures against
+    EXPECT_GE (space.freeBytes, 0);
+
+    // The toggle that is off counts nothing, in the plan or as the row's size.
+    EXPECT_EQ (installer.row ("VST_32")->getInstallSize(), 0);
+
+    // A survey fills the same lists and measures nothing.
+    SpaceByDrive survey;
+    juce::StringArray d2, n2, e2;
+    c.collectInstallPlan (survey, d2, n2, e2, TargetFiles::Purpose::survey);
+    EXPECT_EQ (d2, directories);
+    EXPECT_EQ (n2, newFiles);
+    EXPECT_EQ (e2, existingFiles);
+    EXPECT_EQ (survey.begin()->second.requiredBytes, 0);
+    EXPECT_EQ (survey.begin()->second.freeBytes, -1);
+    EXPECT_FALSE (c.progress->isVisible());
+}
+
+TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
+{
+    struct Case
+    {
+        const char* archive;
+        const char* settingsId;
+        const char* status;
+        bool stored;
+    };
+    const Case cases[] = {
+        { "complete", "VST3_64", "finished", true },
+        { "damaged-vst3", "VST3_64", "not installed", false }, // nothing written
+        { "bundle-missing-folder", "AAX_64", "not installed", true }, // partly written: a later run finds it
+    };
+
+    for (const auto& c : cases)
+    {
+        Installer installer (c.archive);
+        TempFolder temp;
+        auto& component = *installer.component;
+        auto* row = installer.row (c.settingsId);
+        choose (row, temp / "chosen");
+
+        for (const auto& key : { row->getProductLocationKey(), row->getGenericLocationKey() })
+            component.getSettings().setValue (key, {}); // earlier tests store theirs in the same file
+
+        ModalAnswerer answerer;
+        EXPECT_TRUE (row->installTarget()) << c.archive;
+        EXPECT_EQ (row->statusText, c.status) << c.archive;
+        EXPECT_EQ (row->written, juce::String (c.status) == "finished") << c.archive;
+
+        const auto stored = c.stored ? (temp / "chosen").getFullPathName() : juce::String();
+        EXPECT_EQ (component.getSettings().getValue ("InstallLocation_Lumetra_" + juce::String (c.settingsId)), stored) << c.archive;
+        EXPECT_EQ (component.getSettings().getValue ("InstallLocation_" + juce::String (c.settingsId)), stored) << c.archive;
+
+        // The status lines go to the log view.
+        EXPECT_TRUE (component.setupLog.getView().getText().contains ("Create Path: " + (temp / "chosen").getFullPathName() + "\n")) << c.archive;
+
+        ASSERT_TRUE (row->uninstallTarget()) << c.archive;
+        EXPECT_EQ (row->statusText, "finished") << c.archive;
+    }
+}
+
+TEST (Run, TheLibraryRowIsRefusedAtALinkPlantedAsTheVendorsFolder)
+{
+    // The program, not the user, chose the folders above the library, where
+    // standard users may create folders: the row checks them for links too.
+    Installer installer ("six-rows");
+    auto* row = installer.row ("ContentLibrary");
+    const auto productFolder = getCommonProductFolder ("Lumetra");
+    const auto vendorFolder = productFolder.getParentDirectory();
+    TempFolder outside;
+    vendorFolder.deleteRecursively();
+    vendorFolder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (outside.folder.createSymbolicLink (vendorFolder, true));
+    choose (row, productFolder);
+
+    ModalAnswerer answerer;
+    EXPECT_TRUE (row->installTarget());
+    EXPECT_EQ (row->statusText, "not installed");
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorFolder.getFullPathName()));
+    EXPECT_EQ (filesBelow (outside.folder), juce::StringArray());
+    vendorFolder.deleteFile();
+}
+
+TEST (Run, ASecondClickWhileARunIsInProgressStartsNothing)
+{
+    TempFolder temp;
+    ScopedMount volume (temp / "full", 64);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    volume.fill();
+    Installer installer ("complete");
+    installer.agree(); // a run starts only once every row is set up
+    auto& c = *installer.component;
+
+    for (auto* row : c.targets)
+        choose (row, volume.folder);
+
+    // A second run would open its own box inside this one's answer, where no
+    // answer can reach it: the test would hang instead of passing.
+    ModalAnswerer answerer;
+    answerer.answer ("Not Enough Space!", "OK", [&]
+                     { c.buttonClicked (&c.installButton); });
+    c.buttonClicked (&c.installButton);
+
+    ASSERT_EQ (answerer.seen.size(), 1u);
+    EXPECT_EQ (answerer.seen[0].title, "Not Enough Space!");
+    EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" }));
+}
+
+namespace
+{
+/** An installation of the rows of "large-vst3" through the install button,
+    sampling the window from a timer during the long write of the 64-bit
+    VST3 row. With `cancel`, the timer presses "Cancel" at its first tick
+    during that write; with `lastRow`, the AAX row after it is unticked, so
+    that the long write is the run's last. At each tick the timer also
+    clicks the 32-bit VST row's toggle through the window: a run takes no
+    clicks on the rows. True when the outcome is as it must be. */
+bool installWithALongWrite (bool cancel, bool lastRow)
+{
+    Installer installer ("large-vst3");
+    installer.agree();
+    auto& c = *installer.component;
+    TempFolder temp;
+
+    for (auto* row : c.targets)
+    {
+        choose (row, temp / row->getSettingsId());
+        row->enableToggle.setToggleState (true, juce::dontSendNotification); // AAX is off without Avid's folder
+    }
+
+    if (lastRow)
+        installer.row ("AAX_64")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+    c.setBounds (0, 0, 800, 600);
+    c.addToDesktop (0);
+    c.setVisible (true);
+    auto& toggle = installer.row ("VST_32")->enableToggle;
+    int toggleClicks = 0;
+    toggle.onClick = [&]
+    { ++toggleClicks; };
+    const auto toggleCentre = c.getLocalPoint (&toggle, toggle.getLocalBounds().getCentre()).toFloat();
+
+    // The fourth of five rows writes 128 MB: its share is 3/5 to 4/5. Its
+    // file is written beside its place and moved there whole.
+    const auto target = temp / "VST3_64" / "Lumetra.vst3";
+    constexpr juce::int64 size = 128 << 20;
+    const auto isBeingWritten = [&]
+    {
+        for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+            if (f != target && f.getSize() < size)
+                return true;
+
+        return false;
+    };
+    const auto rowStart = 3.0f / 5.0f;
+    const auto rowEnd = 4.0f / 5.0f;
+    int ticksDuringTheWrite = 0, ticksAfterTheCancel = 0;
+    std::set<float> barAfterTheCancel;
+
+    struct Sampler : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    } sampler;
+
+    sampler.onTick = [&]
+    {
+        const auto value = c.progress->value;
+
+        if (! (value > rowStart && value < rowEnd && isBeingWritten()))
+            return;
+
+        if (++ticksDuringTheWrite == 1 && cancel)
+        {
+            c.buttonClicked (&c.cancelButton);
+        }
+        else if (cancel)
+        {
+            ++ticksAfterTheCancel;
+            barAfterTheCancel.insert (value);
+        }
+
+        if (auto* peer = c.getPeer())
+            for (int mods : { (int) juce::ModifierKeys::leftButtonModifier, 0 })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toggleCentre, juce::ModifierKeys (mods), 0.0f, 0.0f, juce::Time::currentTimeMillis());
+    };
+    sampler.startTimer (5);
+
+    ModalAnswerer answerer;
+    answerer.answer ("Please confirm the installation settings:", "Install Now!");
+    c.buttonClicked (&c.installButton);
+    sampler.stopTimer();
+
+    // Cancelled or not, the file being written is written whole; a cancel
+    // stops the run before the next row, and during the last row as well
+    // it ends with the cancellation's box. Meanwhile the window paints on
+    // and its bar moves.
+    const auto nextRow = temp / "AAX_64" / "Lumetra.aaxplugin";
+    const auto closing = answerer.seen.empty() ? juce::String() : answerer.seen.back().title;
+    std::fprintf (stderr, "timer ticks during the write: %d, after the cancel %d with %d bar positions; clicks on a row: %d; file %lld bytes; next row %s; boxes %d, the last \"%s\"\n", ticksDuringTheWrite, ticksAfterTheCancel, (int) barAfterTheCancel.size(), toggleClicks, (long long) target.getSize(), nextRow.exists() ? "written" : "not written", (int) answerer.seen.size(), closing.toRawUTF8());
+    return ticksDuringTheWrite > 1 && target.getSize() == size && nextRow.exists() == ! (cancel || lastRow)
+           && toggleClicks == 0 && answerer.seen.size() == 2
+           && closing == (cancel ? "Installation canceled!" : "Installation has finished!")
+           && (! cancel || (ticksAfterTheCancel > 0 && barAfterTheCancel.size() > 1));
+}
+} // namespace
+
+TEST (Run, TheWindowAnswersDuringALongWriteAndTheBarFollowsItsBytes)
+{
+    // A run ends with a quit request, which would stay with this process:
+    // each run goes in a child.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (false, false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (true, false) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (installWithALongWrite (true, true) ? 0 : 1), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (Run, ARunCarriesOutThePlanThatWasConfirmed)
+{
+    // Ticking a row or changing a folder after the summary, or unticking a
+    // row whose write failed, changed what the run did and how it ended. The
+    // run ends the application, so it runs in a child process.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            Installer installer ("complete");
+            installer.agree();
+            TempFolder temp;
+            auto& c = *installer.component;
+            const auto choose = [&] (const char* id, const juce::File& folder)
+            { installer.row (id)->locationChooser.setCurrentFile (folder, false, juce::dontSendNotification); };
+
+            choose ("VST_32", temp / "plan");
+            choose ("VST3_32", temp / "plan32");
+            choose ("VST3_64", temp / "plan");
+            makeFile (temp / "blocked", "a file where the folder must go");
+            choose ("VST_64", temp / "blocked");
+            installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
+            installer.row ("AAX_64")->enableToggle.setToggleState (false, juce::dontSendNotification);
+
+            ModalAnswerer answerer;
+            answerer.answer ("Please confirm the installation settings:", "Install Now!", [&]
+                             {
+                                 installer.row ("VST_32")->enableToggle.setToggleState (true, juce::dontSendNotification);
+                                 choose ("VST3_64", temp / "elsewhere"); });
+            answerer.answer ("An error has occurred", "Ignore", [&]
+                             { installer.row ("VST_64")->enableToggle.setToggleState (false, juce::dontSendNotification); });
+            answerer.answer ("An error has occurred", "Ignore");
+            c.buttonClicked (&c.installButton);
+
+            const auto closing = answerer.seen.empty() ? SeenBox() : answerer.seen.back();
+            const auto ok = ! (temp / "plan/Lumetra.dll").exists() && (temp / "plan/Lumetra.vst3").existsAsFile()
+                            && (temp / "plan32/Lumetra.vst3").existsAsFile() && ! (temp / "elsewhere").exists()
+                            && closing.title == "Installation incomplete!" && closing.message.trim() == "These were not installed:\nVST 64bit";
+            std::_Exit (ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
+}
