@@ -511,31 +511,34 @@ def bench_sizes(build, win, sizes, runs, platforms):
 
 
 def sizes_on(platform_name, tree, sizes, runs, run, work):
-    """Each size's runs alternate with the demo product's and with unzip, so
-    that the machine's load falls on all three alike."""
+    """Each round runs the demo product, then every size with unzip of its
+    archive after it, so that the machine's load falls on all of them alike
+    and every size is compared with the same runs of the demo."""
+    archives = {size: os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
+                for size in sizes}
+    demo, k, unzips = [], {size: [] for size in sizes}, {size: [] for size in sizes}
+    for r in range(runs + 1):
+        demo_result = run("demo")
+        results = {size: (run(size), unzip_time(archives[size], os.path.join(work, "unzip"))) for size in sizes}
+        if r:  # the first round warms the caches
+            demo.append(demo_result)
+            for size, (result, t) in results.items():
+                k[size].append(result)
+                unzips[size].append(t)
+    d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
     for size in sizes:
-        archive = os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
-        k, demo, unzips = [], [], []
-        for r in range(runs + 1):
-            demo_result = run("demo")
-            result = run(size)
-            t = unzip_time(archive, os.path.join(work, "unzip"))
-            if r:  # the first round warms the caches
-                demo.append(demo_result)
-                k.append(result)
-                unzips.append(t)
-        window, anon, write, plan = (median([x[key] for x in k]) for key in ("window", "anon", "write", "plan"))
-        d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
-        unzip = median(unzips)
+        window, anon, write, plan = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write", "plan"))
+        unzip = median(unzips[size])
         label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
-        print(f"{platform_name}, {label}, {os.path.getsize(archive)} bytes:")
-        print(f"  window made after:   {spread([x['window'] for x in k])}; demo {spread([x['window'] for x in demo])}")
-        print(f"  rows ready after:    {spread([x['ready'] for x in k])}; demo {spread([x['ready'] for x in demo])}")
-        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k)
+        print(f"{platform_name}, {label}, {os.path.getsize(archives[size])} bytes:")
+        print(f"  window made after:   {spread([x['window'] for x in k[size]])}; demo {spread([x['window'] for x in demo])}")
+        print(f"  rows ready after:    {spread([x['ready'] for x in k[size]])}; demo {spread([x['ready'] for x in demo])}")
+        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
               + f"; demo {d_anon / 1024:.1f} MiB")
-        print(f"  writing, loop apart: {spread([x['write'] for x in k])}; unzip -o -q: {spread(unzips)}")
-        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; demo {spread([x['plan'] for x in demo])}")
-        print(f"  whole run:           {spread([x['wall'] for x in k])}")
+        print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
+        print(f"  plan, loop apart:    {spread([x['plan'] for x in k[size]])}; demo {spread([x['plan'] for x in demo])}"
+              f": {plan / d_plan:.2f} x the demo's")
+        print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
                           plan, d_plan, write, unzip))
 
