@@ -149,6 +149,10 @@ TEST (Payload, SizeCountsDecompressedBytesButNotLinks)
     OpenedArchive a ("lookups");
     EXPECT_EQ (payload::getSize (*a.zip, "VST 32bit"), 1000);
     EXPECT_EQ (payload::getSize (*a.zip, "nothing"), 0);
+    // A name stored twice in different case counts with the entry that is
+    // read for it, the first ("first", 5 bytes), under either prefix.
+    EXPECT_EQ (payload::getSize (*a.zip, "metaData"), 5);
+    EXPECT_EQ (payload::getSize (*a.zip, "METADATA"), 5);
 }
 
 TEST (Payload, SomethingThatIsNoZipBehavesAsAnEmptyArchive)

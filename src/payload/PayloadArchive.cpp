@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace payload
 {
@@ -351,18 +352,19 @@ bool containsExactly (const juce::ZipFile& zip, const juce::String& name)
 
 juce::int64 getSize (const juce::ZipFile& zip, const juce::String& prefix)
 {
+    // Each name counts with the entry that findEntry gives for it: the first
+    // of that name in any case. One pass keeps every name seen by its upper
+    // case, findEntry's case rule; a search per entry made the plan grow with
+    // the number of entries.
+    std::unordered_map<juce::String, int> firstOfName;
     juce::int64 total = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto& name = zip.getEntry (i)->filename;
+        const auto index = firstOfName.try_emplace (name.toUpperCase(), i).first->second;
 
-        if (! name.startsWith (prefix))
-            continue;
-
-        auto index = findEntry (zip, name);
-
-        if (index >= 0 && ! zip.getEntry (index)->isSymbolicLink)
+        if (name.startsWith (prefix) && ! zip.getEntry (index)->isSymbolicLink)
             total += getSize (zip, index);
     }
 
