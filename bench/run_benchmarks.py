@@ -190,21 +190,24 @@ def bench_startup(build, runs):
 # ---- 3, 4. the engine, 5. the search ----------------------------------------
 
 def bench_engine(build, archive):
-    print("\n== 3. and 4. The plan against zlib, writing every row against unzip")
+    print("\n== 3. and 4. The plan's sizes against zlib's inflate, writing every row against unzip")
     r = subprocess.run([os.path.join(build, "bench", "kestrune_engine_bench"), archive], stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, text=True)
     print(r.stdout.rstrip())
     check(r, "kestrune_engine_bench")
-    plan = re.search(r"plan decompression: ([\d.]+) s .*zlib inflate: ([\d.]+) s", r.stdout)
+    plan = re.search(r"plan sizes, from the archive's directory: ([\d.]+) s .*zlib inflate: ([\d.]+) s", r.stdout)
     write = re.search(r"writing every row: ([\d.]+) s of work \(\+ ([\d.]+) s .*unzip: ([\d.]+) s", r.stdout)
-    peak = re.search(r"peak memory: (\d+) kB; archive \+ largest entry: (\d+) kB", r.stdout)
-    rows.append(("plan decompression", f"{float(plan.group(1)):.3f} s", f"zlib {float(plan.group(2)):.3f} s",
+    peak = re.search(r"peak memory: (\d+) kB; archive: (\d+) kB, largest entry: (\d+) kB", r.stdout)
+    if not (plan and write and peak):
+        raise RuntimeError("kestrune_engine_bench printed none of its figures")
+    rows.append(("plan sizes (from the directory)", f"{float(plan.group(1)):.3f} s", f"zlib {float(plan.group(2)):.3f} s",
                  float(plan.group(1)) / float(plan.group(2))))
     rows.append(("writing every row, work", f"{float(write.group(1)):.3f} s", f"unzip {float(write.group(3)):.3f} s",
                  float(write.group(1)) / float(write.group(3))))
     rows.append(("  + 50 ms message-loop runs", f"{float(write.group(2)):.3f} s", "", None))
+    floor = int(peak.group(2)) + int(peak.group(3))
     rows.append(("engine peak memory", f"{int(peak.group(1)) / 1024:.1f} MiB",
-                 f"archive + largest {int(peak.group(2)) / 1024:.1f} MiB", int(peak.group(1)) / int(peak.group(2))))
+                 f"archive + largest {floor / 1024:.1f} MiB", int(peak.group(1)) / floor))
 
 
 def bench_search(build):
