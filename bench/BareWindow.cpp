@@ -1,7 +1,7 @@
 // The floor of the installer's launch to window under Wine: a plain Win32
-// window of about the installer's size, shown and painted, then "STARTED" as
-// the autopilot prints it once its window is shown. Nothing else: no
-// archive, no fonts, no message boxes.
+// window with the installer's manifest and client size (800 x 600), shown and
+// painted, then "STARTED" as the autopilot prints it once its window is
+// shown. Nothing else: no archive, no fonts of its own, no message boxes.
 
 #include <cstdio>
 #include <windows.h>
@@ -29,7 +29,9 @@ int WINAPI WinMain (HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (RegisterClassW (&windowClass) == 0)
         return 1;
 
-    auto* window = CreateWindowExW (0, windowClass.lpszClassName, L"Bare window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
+    RECT bounds { 0, 0, 800, 600 };
+    AdjustWindowRectEx (&bounds, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    auto* window = CreateWindowExW (0, windowClass.lpszClassName, L"Bare window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, nullptr);
 
     if (window == nullptr)
         return 1;

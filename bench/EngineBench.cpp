@@ -1,7 +1,8 @@
 // The engine's work on a product archive of the shipped size, against the
 // floor of the same work done plainly:
-//   - the plan's full decompression (every row's getInstallSize) against a
-//     plain zlib inflate of the same entries through one 64 KB buffer;
+//   - the plan's sizes (every row's getInstallSize, from the archive's
+//     directory) against a plain zlib inflate of the same entries through
+//     one 64 KB buffer, which is what the plan cost when it decompressed;
 //   - writing every row (installTarget) against `unzip` of the same archive
 //     to the same disk, with the 50 ms message-loop runs reported apart;
 //   - peak memory against the archive alone: entries are streamed, never
@@ -168,7 +169,8 @@ int main (int argc, char** argv)
                  entries.size(),
                  largest);
 
-    // 1. The plan's decompression against plain zlib.
+    // 1. The plan's sizes, read from the archive's directory, against plain
+    // zlib's inflate of every entry (how the plan sized the rows before).
     std::vector<double> planTimes, zlibTimes;
     juce::int64 planBytes = 0;
     size_t zlibBytes = 0;
@@ -186,7 +188,7 @@ int main (int argc, char** argv)
         zlibTimes.push_back (secondsSince (start));
     }
 
-    std::printf ("plan decompression: %.3f s for %lld bytes; zlib inflate: %.3f s for %zu bytes; ratio %.2f\n",
+    std::printf ("plan sizes, from the archive's directory: %.3f s for %lld bytes; zlib inflate: %.3f s for %zu bytes; ratio %.2f\n",
                  median (planTimes),
                  (long long) planBytes,
                  median (zlibTimes),
@@ -200,8 +202,12 @@ int main (int argc, char** argv)
     {
         const auto target = work.getChildFile ("install" + juce::String (run));
 
+        // A row writes what its plan holds, taken as "Install Now!" takes it.
         for (auto* row : installer.targets)
+        {
             row->locationChooser.setCurrentFile (target.getChildFile (row->getSettingsId()), false, juce::dontSendNotification);
+            row->takePlan();
+        }
 
         const auto loopBefore = WindowKeepAlive::getMessageLoopMicroseconds();
         auto start = juce::Time::getHighResolutionTicks();

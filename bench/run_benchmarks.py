@@ -190,21 +190,24 @@ def bench_startup(build, runs):
 # ---- 3, 4. the engine, 5. the search ----------------------------------------
 
 def bench_engine(build, archive):
-    print("\n== 3. and 4. The plan against zlib, writing every row against unzip")
+    print("\n== 3. and 4. The plan's sizes against zlib's inflate, writing every row against unzip")
     r = subprocess.run([os.path.join(build, "bench", "kestrune_engine_bench"), archive], stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, text=True)
     print(r.stdout.rstrip())
     check(r, "kestrune_engine_bench")
-    plan = re.search(r"plan decompression: ([\d.]+) s .*zlib inflate: ([\d.]+) s", r.stdout)
+    plan = re.search(r"plan sizes, from the archive's directory: ([\d.]+) s .*zlib inflate: ([\d.]+) s", r.stdout)
     write = re.search(r"writing every row: ([\d.]+) s of work \(\+ ([\d.]+) s .*unzip: ([\d.]+) s", r.stdout)
-    peak = re.search(r"peak memory: (\d+) kB; archive \+ largest entry: (\d+) kB", r.stdout)
-    rows.append(("plan decompression", f"{float(plan.group(1)):.3f} s", f"zlib {float(plan.group(2)):.3f} s",
+    peak = re.search(r"peak memory: (\d+) kB; archive: (\d+) kB, largest entry: (\d+) kB", r.stdout)
+    if not (plan and write and peak):
+        raise RuntimeError("kestrune_engine_bench printed none of its figures")
+    rows.append(("plan sizes (from the directory)", f"{float(plan.group(1)):.3f} s", f"zlib {float(plan.group(2)):.3f} s",
                  float(plan.group(1)) / float(plan.group(2))))
     rows.append(("writing every row, work", f"{float(write.group(1)):.3f} s", f"unzip {float(write.group(3)):.3f} s",
                  float(write.group(1)) / float(write.group(3))))
     rows.append(("  + 50 ms message-loop runs", f"{float(write.group(2)):.3f} s", "", None))
+    floor = int(peak.group(2)) + int(peak.group(3))
     rows.append(("engine peak memory", f"{int(peak.group(1)) / 1024:.1f} MiB",
-                 f"archive + largest {int(peak.group(2)) / 1024:.1f} MiB", int(peak.group(1)) / int(peak.group(2))))
+                 f"archive + largest {floor / 1024:.1f} MiB", int(peak.group(1)) / floor))
 
 
 def bench_search(build):
@@ -511,31 +514,34 @@ def bench_sizes(build, win, sizes, runs, platforms):
 
 
 def sizes_on(platform_name, tree, sizes, runs, run, work):
-    """Each size's runs alternate with the demo product's and with unzip, so
-    that the machine's load falls on all three alike."""
+    """Each round runs the demo product, then every size with unzip of its
+    archive after it, so that the machine's load falls on all of them alike
+    and every size is compared with the same runs of the demo."""
+    archives = {size: os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
+                for size in sizes}
+    demo, k, unzips = [], {size: [] for size in sizes}, {size: [] for size in sizes}
+    for r in range(runs + 1):
+        demo_result = run("demo")
+        results = {size: (run(size), unzip_time(archives[size], os.path.join(work, "unzip"))) for size in sizes}
+        if r:  # the first round warms the caches
+            demo.append(demo_result)
+            for size, (result, t) in results.items():
+                k[size].append(result)
+                unzips[size].append(t)
+    d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
     for size in sizes:
-        archive = os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
-        k, demo, unzips = [], [], []
-        for r in range(runs + 1):
-            demo_result = run("demo")
-            result = run(size)
-            t = unzip_time(archive, os.path.join(work, "unzip"))
-            if r:  # the first round warms the caches
-                demo.append(demo_result)
-                k.append(result)
-                unzips.append(t)
-        window, anon, write, plan = (median([x[key] for x in k]) for key in ("window", "anon", "write", "plan"))
-        d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
-        unzip = median(unzips)
+        window, anon, write, plan = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write", "plan"))
+        unzip = median(unzips[size])
         label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
-        print(f"{platform_name}, {label}, {os.path.getsize(archive)} bytes:")
-        print(f"  window made after:   {spread([x['window'] for x in k])}; demo {spread([x['window'] for x in demo])}")
-        print(f"  rows ready after:    {spread([x['ready'] for x in k])}; demo {spread([x['ready'] for x in demo])}")
-        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k)
+        print(f"{platform_name}, {label}, {os.path.getsize(archives[size])} bytes:")
+        print(f"  window made after:   {spread([x['window'] for x in k[size]])}; demo {spread([x['window'] for x in demo])}")
+        print(f"  rows ready after:    {spread([x['ready'] for x in k[size]])}; demo {spread([x['ready'] for x in demo])}")
+        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
               + f"; demo {d_anon / 1024:.1f} MiB")
-        print(f"  writing, loop apart: {spread([x['write'] for x in k])}; unzip -o -q: {spread(unzips)}")
-        print(f"  plan, loop apart:    {spread([x['plan'] for x in k])}; demo {spread([x['plan'] for x in demo])}")
-        print(f"  whole run:           {spread([x['wall'] for x in k])}")
+        print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
+        print(f"  plan, loop apart:    {spread([x['plan'] for x in k[size]])}; demo {spread([x['plan'] for x in demo])}"
+              f": {plan / d_plan:.2f} x the demo's")
+        print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
                           plan, d_plan, write, unzip))
 

@@ -114,6 +114,12 @@ target_link_options(kestrune_juce INTERFACE "-Wl,@${KESTRUNE_DELAY_STUBS_OPTIONS
 # One self-contained .exe: libgcc, libstdc++ and winpthread linked in.
 target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libstdc++)
 
+# JUCE's message queue posts to a message-only window, not a hidden top-level
+# one: under Wine a top-level window is an X11 window too, made before the
+# main window. It takes no broadcasts, which the installer never uses (it
+# allows several instances). cmake/patches/message-only-window.patch.
+target_compile_definitions(kestrune_juce PUBLIC JUCE_MESSAGE_ONLY_WINDOW=1)
+
 # The installer supports Windows 7 and later: its API is declared (JUCE
 # would settle for Vista's under MinGW).
 target_compile_definitions(kestrune_juce PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)

@@ -151,6 +151,10 @@ TEST (Payload, SizeCountsDecompressedBytesButNotLinks)
     OpenedArchive a ("lookups");
     EXPECT_EQ (a.archive.getSize ("VST 32bit"), 1000);
     EXPECT_EQ (a.archive.getSize ("nothing"), 0);
+    // A name stored twice in different case counts with the entry that is
+    // read for it, the first ("first", 5 bytes), under either prefix.
+    EXPECT_EQ (a.archive.getSize ("metaData"), 5);
+    EXPECT_EQ (a.archive.getSize ("METADATA"), 5);
 }
 
 TEST (Payload, SomethingThatIsNoZipBehavesAsAnEmptyArchive)

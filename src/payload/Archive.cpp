@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <limits>
+#include <unordered_map>
 
 namespace payload
 {
@@ -120,14 +121,20 @@ juce::int64 Archive::getEntrySize (const juce::String& name) const
 
 juce::int64 Archive::getSize (const juce::String& prefix) const
 {
+    // Each name counts with the entry that findEntry gives for it: the first
+    // of that name in any case. One pass keeps every name seen by its upper
+    // case, findEntry's case rule; a search per entry made the plan grow with
+    // the square of the number of entries.
+    std::unordered_map<juce::String, int> firstOfName;
     juce::int64 total = 0;
 
     for (int i = 0; i < zip->getNumEntries(); ++i)
     {
         const auto& name = zip->getEntry (i)->filename;
+        const auto* entry = zip->getEntry (firstOfName.try_emplace (name.toUpperCase(), i).first->second);
 
-        if (name.startsWith (prefix) && ! zip->getEntry (findEntry (name))->isSymbolicLink)
-            total += getEntrySize (name);
+        if (name.startsWith (prefix) && ! entry->isSymbolicLink)
+            total += juce::jmax ((juce::int64) 0, entry->uncompressedSize);
     }
 
     return total;

@@ -1,11 +1,11 @@
 #include "wizard/LicenseScreen.h"
 
 MainContentComponent::LicenseScreen::LicenseScreen (const juce::String& licenseText, MainContentComponent* ownerToUse)
-    : owner (ownerToUse)
+    : owner (ownerToUse),
+      pendingText (licenseText)
 {
     textView.setMultiLine (true, true);
     textView.setReadOnly (true);
-    textView.setText (licenseText);
     cancelButton.addListener (this);
     agreeButton.addListener (this);
     addAndMakeVisible (cancelButton);
@@ -23,6 +23,15 @@ void MainContentComponent::LicenseScreen::resized()
     const auto w = getWidth();
     const auto h = getHeight();
     textView.setBounds (10, 10, juce::jmax (0, w - 20), juce::jmax (0, h - juce::jmin (h, 90) - 20));
+
+    // The text goes in once the view has its width: laid out at no width,
+    // every character would wrap onto a line of its own, which costs the
+    // start a third of a second under Wine.
+    if (pendingText.isNotEmpty() && textView.getWidth() > 0)
+    {
+        textView.setText (pendingText);
+        pendingText = {};
+    }
     cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
     agreeButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
 }

@@ -20,5 +20,7 @@ public:
     MainContentComponent* owner = nullptr;
 
 private:
+    juce::String pendingText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LicenseScreen)
 };

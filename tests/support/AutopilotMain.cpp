@@ -72,7 +72,8 @@ juce::TextButton* findButton (juce::Component& root, const juce::String& text)
     return nullptr;
 }
 
-class Autopilot : private juce::Timer
+class Autopilot : private juce::Timer,
+                  private juce::FocusChangeListener
 {
 public:
     explicit Autopilot (const juce::String& script)
@@ -89,28 +90,27 @@ public:
             }
         }
 
+        // A box is seen as it takes the focus, not only on the next tick: the
+        // benchmarks time the plan up to the confirmation box.
+        juce::Desktop::getInstance().addFocusChangeListener (this);
         startTimer (50);
     }
 
+    ~Autopilot() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+    }
+
 private:
+    void globalFocusChanged (juce::Component*) override
+    {
+        handleBox();
+    }
+
     void timerCallback() override
     {
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-        {
-            if (alert != lastBox.getComponent() && alert->isShowing())
-            {
-                lastBox = alert;
-                lastBoxOpenedAt = juce::Time::getMillisecondCounter();
-                lastBoxAnswered = false;
-                const auto title = alert->getName();
-                sayEvent ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
-            }
-
-            if (alert == lastBox.getComponent() && ! lastBoxAnswered)
-                answer (*alert);
-
+        if (handleBox())
             return;
-        }
 
         if (juce::Time::getMillisecondCounter() < resumeAt || steps.isEmpty())
             return;
@@ -174,6 +174,29 @@ private:
 
         sayEvent ("STEP " + step);
         steps.remove (0);
+    }
+
+    /** Prints a box the first time it is seen and answers it; true while one is open. */
+    bool handleBox()
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            if (alert != lastBox.getComponent() && alert->isShowing())
+            {
+                lastBox = alert;
+                lastBoxOpenedAt = juce::Time::getMillisecondCounter();
+                lastBoxAnswered = false;
+                const auto title = alert->getName();
+                sayEvent ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
+            }
+
+            if (alert == lastBox.getComponent() && ! lastBoxAnswered)
+                answer (*alert);
+
+            return true;
+        }
+
+        return false;
     }
 
     // The first answer for the box's title; a delayed one ("=<button>@<ms>")

@@ -135,11 +135,19 @@ fetch_source() {
 # <arch>-w64-mingw32 in .deps/mingw-<arch>, unless already there.
 build_image_libs() {
   local arch=$1 triple=$1-w64-mingw32 prefix=$ROOT/.deps/mingw-$1 stamp build
-  # "-dated": libjpeg's version string carries the source's date, not the day of the build.
-  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION-dated"
+  # "-dated": libjpeg's version string carries the source's date, not the day
+  # of the build; "-small": built for size as below.
+  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION-dated-small"
   [[ -f "$stamp" ]] && return 0
+  # Built for size, as the exe's own code is (cmake/size.cmake): -Os, every
+  # function in a section of its own so that the link drops what the loaders
+  # never call (libpng's writer, libjpeg's compressor), and no unwind tables:
+  # no C++ exception passes through this C code (both report errors with
+  # longjmp or a flag), and an unwind table would keep its function in the
+  # exe whether called or not.
   local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake"
-                -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+                -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+                "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
   rm -rf "$prefix" && mkdir -p "$prefix"
 
   local png_dir jpeg_dir
