@@ -223,6 +223,51 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
     }
 }
 
+TEST (LookAndFeel, AlertTextIsLaidOutAgainWhenWhatItShowsChanges)
+{
+    // A box keeps its text's layout between the steps that build it: after
+    // a change of message or font it must look as a new box would.
+    MyLookAndFeel lookAndFeel;
+    ScopedDefaultLookAndFeel scoped (lookAndFeel);
+
+    const auto picture = [] (juce::AlertWindow& box)
+    { return box.createComponentSnapshot (box.getLocalBounds()); };
+    const auto looksLikeANewBox = [&] (juce::AlertWindow& box, const juce::String& message)
+    {
+        juce::AlertWindow fresh ("Title", message, juce::MessageBoxIconType::InfoIcon);
+        fresh.setLookAndFeel (&box.getLookAndFeel());
+        const auto a = picture (box), b = picture (fresh);
+
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    // The same letters, so the same width: only the text itself differs.
+    juce::AlertWindow box ("Title", "Retry or Ignore?", juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (looksLikeANewBox (box, "Retry or Ignore?"));
+    box.setMessage ("Ignore or Retry?");
+    EXPECT_TRUE (looksLikeANewBox (box, "Ignore or Retry?"));
+    box.setMessage ("Please confirm:\nVST 32bit\nVST 64bit\nVST3 32bit\nVST3 64bit\nAAX");
+    EXPECT_TRUE (looksLikeANewBox (box, "Please confirm:\nVST 32bit\nVST 64bit\nVST3 32bit\nVST3 64bit\nAAX"));
+
+    struct LargerMessages : MyLookAndFeel
+    {
+        juce::Font getAlertWindowMessageFont() override { return MyLookAndFeel::getAlertWindowMessageFont().withHeight (30.0f); }
+    } larger;
+    const auto before = box.getHeight();
+    box.setLookAndFeel (&larger);
+    EXPECT_GT (box.getHeight(), before);
+    EXPECT_TRUE (looksLikeANewBox (box, "Please confirm:\nVST 32bit\nVST 64bit\nVST3 32bit\nVST3 64bit\nAAX"));
+    box.setLookAndFeel (nullptr);
+}
+
 TEST (LookAndFeel, ColoursFlagsAndTypeface)
 {
     MyLookAndFeel lookAndFeel;

@@ -4,6 +4,9 @@ MainContentComponent::LicenseScreen::LicenseScreen (const juce::String& licenseT
     : owner (ownerToUse),
       pendingText (licenseText)
 {
+    // It paints every pixel of its bounds: nothing beneath it (the rows, the
+    // buttons) is painted while it is shown.
+    setOpaque (true);
     textView.setMultiLine (true, true);
     textView.setReadOnly (true);
     cancelButton.addListener (this);
