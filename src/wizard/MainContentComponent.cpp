@@ -144,8 +144,8 @@ void MainContentComponent::makeLogo (MyLookAndFeel* typefaces)
 
 MainContentComponent::~MainContentComponent()
 {
-    // The members then go in reverse order of declaration; the animator goes
-    // first, so nothing may still be fading.
+    // The members then go in reverse order of declaration: the rows and the
+    // licence screen before the animator, which must no longer be fading them.
     animator.cancelAllAnimations (false);
 }
 

@@ -51,6 +51,7 @@ class MainContentComponent : public juce::Component,
     juce::ComponentAnimator animator;
     juce::String programFilesFolder;
     juce::String programFiles64Folder; // empty on a 32-bit system
+    ProductMetadata metadata;
 
 public:
     class LicenseScreen;
@@ -141,7 +142,6 @@ private:
     bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
     void showMissing (const payload::layout::MetadataEntry& entry);
 
-    ProductMetadata metadata;
     std::unique_ptr<juce::Drawable> logo;
     WindowKeepAlive keepAlive;
 
