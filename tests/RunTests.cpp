@@ -228,6 +228,13 @@ bool installWithALongWrite (bool cancel, bool lastRow)
         if (auto* peer = c.getPeer())
             for (int mods : { (int) juce::ModifierKeys::leftButtonModifier, 0 })
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toggleCentre, juce::ModifierKeys (mods), 0.0f, 0.0f, juce::Time::currentTimeMillis());
+
+        // The window gets a turn at most every 100 ms of the write: on a fast
+        // disk the rest of a 128 MB write can take less than two. A slow
+        // handler in the first two turns makes the next block's turn due at
+        // once, so that at least two turns follow the cancel on any disk.
+        if (ticksDuringTheWrite <= 2)
+            juce::Thread::sleep (100);
     };
     sampler.startTimer (5);
 
