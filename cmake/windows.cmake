@@ -120,6 +120,11 @@ target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libst
 # allows several instances). cmake/patches/message-only-window.patch.
 target_compile_definitions(kestrune_juce PUBLIC JUCE_MESSAGE_ONLY_WINDOW=1)
 
+# No window is an OLE drop target: the installer takes no dropped files, and
+# under Wine registering one costs each window, every message box included,
+# about 0.03 s. cmake/patches/no-file-drop-target.patch.
+target_compile_definitions(kestrune_juce PUBLIC JUCE_NO_FILE_DROP_TARGET=1)
+
 # The installer supports Windows 7 and later: its API is declared (JUCE
 # would settle for Vista's under MinGW).
 target_compile_definitions(kestrune_juce PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)

@@ -268,6 +268,94 @@ TEST (LookAndFeel, AlertTextIsLaidOutAgainWhenWhatItShowsChanges)
     box.setLookAndFeel (nullptr);
 }
 
+TEST (LookAndFeel, BalancedTextIsLaidOutAsAtItsChosenWidth)
+{
+    // Every width a box tries shares one measured token list: each try must
+    // come out as a layout made afresh at that width, the last one included.
+    const auto balancedAfresh = [] (const juce::AttributedString& text, float maxWidth)
+    {
+        juce::TextLayout layout;
+        const auto minimumWidth = maxWidth / 2.0f;
+        auto bestWidth = maxWidth;
+        auto bestProportion = 0.0f;
+
+        for (; maxWidth > minimumWidth; maxWidth -= 10.0f)
+        {
+            layout.createLayout (text, maxWidth);
+
+            if (layout.getNumLines() < 2)
+                return layout;
+
+            const auto a = layout.getLine (layout.getNumLines() - 1).getLineBoundsX().getLength();
+            const auto b = layout.getLine (layout.getNumLines() - 2).getLineBoundsX().getLength();
+            const auto proportion = juce::jmin (a, b) > 0 ? juce::jmax (a, b) / juce::jmin (a, b) : 1.0f;
+
+            if (proportion > 0.9f && proportion < 1.1f)
+                return layout;
+
+            if (proportion > bestProportion)
+            {
+                bestProportion = proportion;
+                bestWidth = maxWidth;
+            }
+        }
+
+        if (bestWidth != maxWidth)
+            layout.createLayout (text, bestWidth);
+
+        return layout;
+    };
+
+    const auto describe = [] (const juce::TextLayout& layout)
+    {
+        juce::String d;
+        d << layout.getWidth() << "x" << layout.getHeight() << "\n";
+
+        for (int i = 0; i < layout.getNumLines(); ++i)
+        {
+            const auto& line = layout.getLine (i);
+            d << line.stringRange.getStart() << "-" << line.stringRange.getEnd() << " @" << line.lineOrigin.toString() << ":";
+
+            for (const auto* run : line.runs)
+                for (const auto& glyph : run->glyphs)
+                    d << " " << glyph.glyphCode << "/" << glyph.anchor.toString() << "/" << glyph.width;
+
+            d << "\n";
+        }
+
+        return d;
+    };
+
+    const juce::String paragraph ("Kestrune writes every file of the product where the rows say, and asks before it replaces one that is there already.");
+    const juce::String summary ("The following files will be created:\r\nC:\\Program Files\\Common Files\\VST3\\Lumetra.vst3\r\nC:\\Program Files (x86)\\VSTPlugins\\Lumetra.dll\n\nRequired additional space on 'C:': 312 MB   Free space on disk: 9.41 GB\n");
+
+    struct Case
+    {
+        juce::String first, second;
+        float width;
+    };
+    const Case cases[] = {
+        { "Retry or Ignore?", {}, 400.0f }, // one line: the first try is kept
+        { paragraph, {}, 300.0f }, // wraps: narrower widths are tried
+        { paragraph + " " + paragraph, {}, 500.0f },
+        { summary, {}, 500.0f }, // lines of its own, CR LF and LF
+        { "Please confirm: ", paragraph, 260.0f }, // two fonts: runs break where the font does
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AttributedString text;
+        text.append (c.first, juce::Font (15.0f));
+
+        if (c.second.isNotEmpty())
+            text.append (c.second, juce::Font (13.0f, juce::Font::bold));
+
+        juce::TextLayout balanced;
+        balanced.createLayoutWithBalancedLineLengths (text, c.width);
+        EXPECT_EQ (describe (balanced), describe (balancedAfresh (text, c.width))) << c.first << c.second;
+    }
+}
+
 TEST (LookAndFeel, ColoursFlagsAndTypeface)
 {
     MyLookAndFeel lookAndFeel;
