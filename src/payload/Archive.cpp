@@ -119,21 +119,38 @@ juce::int64 Archive::getEntrySize (const juce::String& name) const
     return entry != nullptr ? juce::jmax ((juce::int64) 0, entry->uncompressedSize) : 0;
 }
 
+const std::vector<int>& Archive::getFirstOfEachName() const
+{
+    // By the upper case of each name, findEntry's case rule, in one pass:
+    // a search per entry grew with the square of the number of entries.
+    if (firstOfEachName.empty() && zip->getNumEntries() > 0)
+    {
+        std::unordered_map<juce::String, int> firstOfName;
+        firstOfEachName.reserve ((size_t) zip->getNumEntries());
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+            firstOfEachName.push_back (firstOfName.try_emplace (zip->getEntry (i)->filename.toUpperCase(), i).first->second);
+    }
+
+    return firstOfEachName;
+}
+
 juce::int64 Archive::getSize (const juce::String& prefix) const
 {
-    // Each name counts with the entry that findEntry gives for it: the first
-    // of that name in any case. One pass keeps every name seen by its upper
-    // case, findEntry's case rule; a search per entry made the plan grow with
-    // the square of the number of entries.
-    std::unordered_map<juce::String, int> firstOfName;
+    // Each name counts with the entry that findEntry gives for it. The plan
+    // asks once for every bundle row: the names are matched up once per
+    // archive, not once per question.
+    const auto& firstOfName = getFirstOfEachName();
     juce::int64 total = 0;
 
     for (int i = 0; i < zip->getNumEntries(); ++i)
     {
-        const auto& name = zip->getEntry (i)->filename;
-        const auto* entry = zip->getEntry (firstOfName.try_emplace (name.toUpperCase(), i).first->second);
+        if (! zip->getEntry (i)->filename.startsWith (prefix))
+            continue;
 
-        if (name.startsWith (prefix) && ! entry->isSymbolicLink)
+        const auto* entry = zip->getEntry (firstOfName[(size_t) i]);
+
+        if (! entry->isSymbolicLink)
             total += juce::jmax ((juce::int64) 0, entry->uncompressedSize);
     }
 

@@ -86,8 +86,13 @@ public:
 private:
     juce::Result streamEntry (int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock);
 
+    /** For each entry, the first entry of its name in any case: the one
+        findEntry gives for that name. Found on the first call, once. */
+    const std::vector<int>& getFirstOfEachName() const;
+
     std::unique_ptr<juce::ZipFile> zip;
     std::vector<juce::uint32> recordedCrcs; // one per entry of zip
+    mutable std::vector<int> firstOfEachName; // getFirstOfEachName's, once found
     juce::Result directoryState = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE (Archive)
