@@ -30,19 +30,16 @@ target_link_libraries(kestrune_juce PUBLIC "${KESTRUNE_PNG_LIBRARY}" "${KESTRUNE
 # installer typically runs from the Downloads folder, where a page can have
 # dropped a version.dll or winmm.dll: those DLLs are delay-loaded instead, so
 # that they load on first use, after platform::restrictDllSearchPath() has
-# limited the search to System32. comdlg32, oleaut32 and ws2_32 are
-# KnownDLLs, delay-loaded only for the start: comdlg32 is needed when a folder
-# chooser first opens (and brings winspool, under Wine a search for libcups),
-# oleaut32 when a screen reader asks the window, ws2_32 only for JUCE's
-# sockets, which the installer has none of; each DLL mapped and attached at
-# start delays the window.
-# The import table keeps only KnownDLLs (kernel32, user32, gdi32, advapi32,
-# shell32, ole32, shlwapi, imm32, rpcrt4, msvcrt) and comctl32, which the
+# limited the search to System32. comdlg32 is a KnownDLL, delay-loaded only
+# for the start: it is needed when a folder chooser first opens, and loading
+# it brings winspool (and under Wine a search for libcups). The import table
+# keeps only KnownDLLs (kernel32, user32, gdi32, advapi32, shell32, ole32,
+# oleaut32, shlwapi, ws2_32, imm32, rpcrt4, msvcrt) and comctl32, which the
 # manifest redirects to the side-by-side assembly in WinSxS.
-set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32 comdlg32 oleaut32 ws2_32)
+set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32 comdlg32)
 set(KESTRUNE_SYSTEM_LIBS
-    kernel32 user32 gdi32 advapi32 shell32 comctl32 ole32 uuid
-    shlwapi imm32 rpcrt4)
+    kernel32 user32 gdi32 advapi32 shell32 comctl32 ole32 oleaut32 uuid
+    shlwapi ws2_32 imm32 rpcrt4)
 
 find_program(KESTRUNE_DLLTOOL NAMES ${KESTRUNE_MINGW_TRIPLE}-dlltool REQUIRED)
 find_program(KESTRUNE_NM NAMES ${KESTRUNE_MINGW_TRIPLE}-nm REQUIRED)
