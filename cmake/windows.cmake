@@ -30,16 +30,18 @@ target_link_libraries(kestrune_juce PUBLIC "${KESTRUNE_PNG_LIBRARY}" "${KESTRUNE
 # installer typically runs from the Downloads folder, where a page can have
 # dropped a version.dll or winmm.dll: those DLLs are delay-loaded instead, so
 # that they load on first use, after platform::restrictDllSearchPath() has
-# limited the search to System32. comdlg32 is a KnownDLL, delay-loaded only
-# for the start: it is needed when a folder chooser first opens, and loading
-# it brings winspool (and under Wine a search for libcups). The import table
+# limited the search to System32. comdlg32, oleaut32 and ws2_32 are
+# KnownDLLs, delay-loaded only for the start: comdlg32 is needed when a folder
+# chooser first opens, and loading it brings winspool (and under Wine a
+# search for libcups); nothing calls the other two before the window shows,
+# and loading them costs the launch about 2 ms under Wine. The import table
 # keeps only KnownDLLs (kernel32, user32, gdi32, advapi32, shell32, ole32,
-# oleaut32, shlwapi, ws2_32, imm32, rpcrt4, msvcrt) and comctl32, which the
-# manifest redirects to the side-by-side assembly in WinSxS.
-set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32 comdlg32)
+# shlwapi, imm32, rpcrt4, msvcrt) and comctl32, which the manifest redirects
+# to the side-by-side assembly in WinSxS.
+set(KESTRUNE_DELAY_LOADED_DLLS version winmm wininet dxgi wsock32 comdlg32 oleaut32 ws2_32)
 set(KESTRUNE_SYSTEM_LIBS
-    kernel32 user32 gdi32 advapi32 shell32 comctl32 ole32 oleaut32 uuid
-    shlwapi ws2_32 imm32 rpcrt4)
+    kernel32 user32 gdi32 advapi32 shell32 comctl32 ole32 uuid
+    shlwapi imm32 rpcrt4)
 
 find_program(KESTRUNE_DLLTOOL NAMES ${KESTRUNE_MINGW_TRIPLE}-dlltool REQUIRED)
 find_program(KESTRUNE_NM NAMES ${KESTRUNE_MINGW_TRIPLE}-nm REQUIRED)
@@ -124,6 +126,19 @@ target_compile_definitions(kestrune_juce PUBLIC JUCE_MESSAGE_ONLY_WINDOW=1)
 # under Wine registering one costs each window, every message box included,
 # about 0.03 s. cmake/patches/no-file-drop-target.patch.
 target_compile_definitions(kestrune_juce PUBLIC JUCE_NO_FILE_DROP_TARGET=1)
+
+# No winmm before the window: JUCE's millisecond counter comes from the
+# performance counter (cmake/patches/millisecond-counter-without-winmm.patch),
+# and the 1 ms timer period JUCE would ask for during static initialisation
+# is asked for by the application once its window shows
+# (platform::useFineTimerResolution). winmm and msacm32 cost the launch about
+# 3 ms under Wine.
+target_compile_definitions(kestrune_juce PUBLIC JUCE_MILLISECONDS_WITHOUT_WINMM=1 JUCE_WIN32_TIMER_PERIOD=0)
+
+# The window class's icons are loaded from IDI_ICON1 (src/app/windows/Kestrune.rc)
+# instead of being extracted from the executable's file again.
+# cmake/patches/window-icon-from-resource.patch.
+target_compile_definitions(kestrune_juce PUBLIC JUCE_WINDOW_ICON_FROM_IDI_ICON1=1)
 
 # The installer supports Windows 7 and later: its API is declared (JUCE
 # would settle for Vista's under MinGW).

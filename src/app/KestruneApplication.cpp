@@ -3,6 +3,7 @@
 #include "KestruneVersion.h"
 #include "app/EmbeddedPayload.h"
 #include "app/MainWindow.h"
+#include "platform/Platform.h"
 #include "wizard/MainContentComponent.h"
 
 KestruneApplication::KestruneApplication() = default;
@@ -38,6 +39,9 @@ void KestruneApplication::initialise (const juce::String& commandLine)
     window->toFront (true);
 
     mainWindow = std::move (window);
+
+    // On the first turn of the message loop, with the window already shown.
+    juce::MessageManager::callAsync ([] { platform::useFineTimerResolution(); });
 }
 
 juce::Array<PayloadPart> KestruneApplication::getPayloadParts()

@@ -41,4 +41,10 @@ bool setHidden (const juce::File& file, bool hidden);
 /** Keeps the process from loading DLLs from its own folder (an elevated
     installer is typically started from the Downloads folder). Call first. */
 void restrictDllSearchPath();
+
+/** Under Windows asks for a 1 ms timer period, so that waits and the 50 ms
+    message-loop runs end on time rather than on the default 15.6 ms tick.
+    Called once the window shows: it loads winmm, which the launch need not
+    wait for. Elsewhere it does nothing. */
+void useFineTimerResolution();
 } // namespace platform

@@ -69,6 +69,8 @@ bool allowDeletion (const juce::File& file)
 bool setHidden (const juce::File&, bool) { return true; }
 
 void restrictDllSearchPath() {}
+
+void useFineTimerResolution() {}
 } // namespace platform
 
 #endif

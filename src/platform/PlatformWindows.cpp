@@ -10,6 +10,7 @@
     #endif
     #include <windows.h>
 
+    #include <mmsystem.h>
     #include <shlobj.h>
 
     #include "platform/Platform.h"
@@ -177,6 +178,12 @@ bool setHidden (const juce::File& file, bool hidden)
         return true;
 
     return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
+}
+
+void useFineTimerResolution()
+{
+    // winmm is delay-loaded: this is what loads it.
+    ::timeBeginPeriod (1);
 }
 
 // restrictDllSearchPath() is in DllSearchPathWindows.cpp.
