@@ -30,6 +30,9 @@ MainContentComponent::MainContentComponent (const juce::String& commandLine,
       progress (std::make_unique<ProgressComponent>()),
       operatingSystemIs64Bit (facts.is64Bit)
 {
+    // It fills all of itself: the window's background beneath it is never
+    // painted.
+    setOpaque (true);
     cancelButton.addListener (this);
     installButton.addListener (this);
     uninstallButton.addListener (this);
