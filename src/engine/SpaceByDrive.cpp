@@ -55,3 +55,19 @@ juce::String getDriveKey (const juce::File& file)
     return mountPoint.getFullPathName() + " " + file.getVolumeLabel();
 #endif
 }
+
+juce::String DriveKeys::get (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const auto root = file.getFullPathName().substring (0, 3);
+    const auto known = keysByRoot.find (root);
+
+    if (known != keysByRoot.end())
+        return known->second;
+
+    return keysByRoot[root] = getDriveKey (file);
+#else
+    // The mount point depends on the whole path here.
+    return getDriveKey (file);
+#endif
+}

@@ -31,3 +31,15 @@ juce::int64 getFreeBytesFor (const juce::File& file);
     Windows roots are the path's first three characters; elsewhere the
     mount point of the volume. */
 juce::String getDriveKey (const juce::File& file);
+
+/** getDriveKey for the files of one plan. Under Windows each root's label is
+    asked for once: the query goes to the volume (under Wine to another
+    process), half a millisecond for every row of the plan. */
+class DriveKeys
+{
+public:
+    juce::String get (const juce::File& file);
+
+private:
+    std::map<juce::String, juce::String> keysByRoot;
+};

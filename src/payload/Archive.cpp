@@ -123,13 +123,46 @@ const std::vector<int>& Archive::getFirstOfEachName() const
 {
     // By the upper case of each name, findEntry's case rule, in one pass:
     // a search per entry grew with the square of the number of entries.
+    // The names are compared character by character in upper case rather
+    // than each copied into upper case: for a library of thousands of files
+    // those copies were most of the plan's time for its row.
     if (firstOfEachName.empty() && zip->getNumEntries() > 0)
     {
-        std::unordered_map<juce::String, int> firstOfName;
+        struct UpperCaseHash
+        {
+            size_t operator() (const juce::String& name) const noexcept
+            {
+                size_t hash = 0;
+
+                for (auto p = name.getCharPointer(); ! p.isEmpty();)
+                    hash = hash * 31 + (size_t) juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+
+                return hash;
+            }
+        };
+
+        struct UpperCaseEqual
+        {
+            bool operator() (const juce::String& a, const juce::String& b) const noexcept
+            {
+                for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
+                {
+                    const auto c = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+
+                    if (c != juce::CharacterFunctions::toUpperCase (q.getAndAdvance()))
+                        return false;
+
+                    if (c == 0)
+                        return true;
+                }
+            }
+        };
+
+        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName;
         firstOfEachName.reserve ((size_t) zip->getNumEntries());
 
         for (int i = 0; i < zip->getNumEntries(); ++i)
-            firstOfEachName.push_back (firstOfName.try_emplace (zip->getEntry (i)->filename.toUpperCase(), i).first->second);
+            firstOfEachName.push_back (firstOfName.try_emplace (zip->getEntry (i)->filename, i).first->second);
     }
 
     return firstOfEachName;

@@ -103,6 +103,8 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     for (auto* target : targets)
         target->plan = {};
 
+    DriveKeys driveKeys;
+
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
                                  target.takePlan();
@@ -115,7 +117,7 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                      directories.add (target.plan.folder.getFullPathName());
 
                                  (share.replaces ? existingFiles : newFiles).add (share.target.getFullPathName());
-                                 auto& space = spaceByDrive[getDriveKey (share.target)];
+                                 auto& space = spaceByDrive[driveKeys.get (share.target)];
 
                                  if (purpose == TargetFiles::Purpose::install)
                                  {
