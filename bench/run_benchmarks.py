@@ -355,11 +355,15 @@ class WinePrefix:
 
 # ---- 6. under Wine: Kestrune's install against an NSIS silent install -------
 
-def bare_window_once(exe, env):
-    """Launch to the bare window program's STARTED, printed once its window
-    is shown (bench/BareWindow.cpp), as the autopilot prints it."""
+def window_once(exe, env):
+    """Launch to the program's STARTED, printed once its window is shown: the
+    bare window program's (bench/BareWindow.cpp), or the autopilot's told to
+    quit at once. Nothing else runs meanwhile: the whole run's memory sampler
+    takes the CPU from the launch it watches (about 15 ms of it on two cores),
+    so both programs' launches are timed here alike, without it."""
     start = time.perf_counter()
-    proc = subprocess.Popen([env["WINE"], exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    proc = subprocess.Popen([env["WINE"], exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=dict(env, KESTRUNE_AUTOPILOT="quit"))
     shown = None
     for raw in proc.stdout:
         if raw.startswith(b"STARTED") and shown is None:
@@ -399,7 +403,7 @@ def bench_wine(build, win, archive, runs):
                 raise RuntimeError(f"the NSIS install wrote nothing (exit {r.returncode})")
             return t
 
-        k, n_wall, bare_window = [], [], []
+        k, n_wall, bare_window, kestrune_window = [], [], [], []
         for run in range(runs + 1):
             prefix.fresh()
             kestrune_run = run_autopilot([env["WINE"], autopilot], env, KESTRUNE_INSTALL)
@@ -407,10 +411,13 @@ def bench_wine(build, win, archive, runs):
                 raise RuntimeError("Kestrune's install wrote nothing")
             prefix.fresh()
             nt = nsis()
-            bt = bare_window_once(bare, env)
+            prefix.fresh()
+            kt = window_once(autopilot, env)
+            bt = window_once(bare, env)
             if run:  # the first round warms Wine and the caches
                 k.append(kestrune_run)
                 n_wall.append(nt)
+                kestrune_window.append(kt)
                 bare_window.append(bt)
 
         def figure(key):
@@ -420,14 +427,15 @@ def bench_wine(build, win, archive, runs):
         print(f"Kestrune, whole run (start, search, install, boxes, quit): {spread(figure('wall'))}")
         print(f"  of which in 50 ms message-loop runs:                    {spread(figure('loop'))}")
         print(f"  without them:                                           {spread(k_work)}")
-        print(f"  launch to the window made:                              {spread(figure('window'))}")
+        print(f"  launch to the window made (memory sampled meanwhile):   {spread(figure('window'))}")
         print(f"  launch to the rows ready (start-up search ended):       {spread(figure('ready'))}")
         print(f"  plan: Install Now! to the confirmation, loop runs apart: {spread(figure('plan'))}")
         print(f"  writing: confirmation to the finished box, loop apart:  {spread(figure('write'))}")
         print(f"NSIS silent install (/S /D=...), launch to exit:          {spread(n_wall)}")
+        print(f"Kestrune alone, launch to its window shown (then quit):  {spread(kestrune_window)}")
         print(f"bare window program, launch to its window shown:         {spread(bare_window)}")
-        rows.append(("Wine: launch to window (goal 1.2 × bare)", f"{median(figure('window')):.2f} s",
-                     f"bare window {median(bare_window):.2f} s", median(figure("window")) / median(bare_window)))
+        rows.append(("Wine: launch to window (goal 1.2 × bare)", f"{median(kestrune_window):.3f} s",
+                     f"bare window {median(bare_window):.3f} s", median(kestrune_window) / median(bare_window)))
         nm = median(n_wall)
         for label, values in (("Wine: Kestrune whole run", figure("wall")),
                               ("Wine: the same without 50 ms loop runs", k_work),
