@@ -124,18 +124,30 @@ const std::vector<int>& Archive::getFirstOfEachName() const
     // By the upper case of each name, findEntry's case rule, in one pass:
     // a search per entry grew with the square of the number of entries.
     // The names are compared character by character in upper case rather
-    // than each copied into upper case: for a library of thousands of files
-    // those copies were most of the plan's time for its row.
+    // than each copied into upper case, and ASCII is raised here rather than
+    // by the C library (a call into a DLL per character under Windows): for
+    // a library of hundreds of files the copies and calls were most of the
+    // plan's time for its row.
     if (firstOfEachName.empty() && zip->getNumEntries() > 0)
     {
+        const auto upper = [] (juce::juce_wchar c) -> juce::juce_wchar
+        {
+            if (c < 128)
+                return c >= 'a' && c <= 'z' ? (juce::juce_wchar) (c - ('a' - 'A')) : c;
+
+            return juce::CharacterFunctions::toUpperCase (c);
+        };
+
         struct UpperCaseHash
         {
+            decltype (upper) toUpper;
+
             size_t operator() (const juce::String& name) const noexcept
             {
                 size_t hash = 0;
 
                 for (auto p = name.getCharPointer(); ! p.isEmpty();)
-                    hash = hash * 31 + (size_t) juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+                    hash = hash * 31 + (size_t) toUpper (p.getAndAdvance());
 
                 return hash;
             }
@@ -143,13 +155,15 @@ const std::vector<int>& Archive::getFirstOfEachName() const
 
         struct UpperCaseEqual
         {
+            decltype (upper) toUpper;
+
             bool operator() (const juce::String& a, const juce::String& b) const noexcept
             {
                 for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
                 {
-                    const auto c = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+                    const auto c = toUpper (p.getAndAdvance());
 
-                    if (c != juce::CharacterFunctions::toUpperCase (q.getAndAdvance()))
+                    if (c != toUpper (q.getAndAdvance()))
                         return false;
 
                     if (c == 0)
@@ -158,7 +172,8 @@ const std::vector<int>& Archive::getFirstOfEachName() const
             }
         };
 
-        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName;
+        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName (
+            (size_t) zip->getNumEntries(), UpperCaseHash { upper }, UpperCaseEqual { upper });
         firstOfEachName.reserve ((size_t) zip->getNumEntries());
 
         for (int i = 0; i < zip->getNumEntries(); ++i)
