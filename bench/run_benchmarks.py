@@ -412,13 +412,15 @@ def bench_wine(build, win, archive, runs):
             prefix.fresh()
             nt = nsis()
             prefix.fresh()
-            kt = window_once(autopilot, env)
-            bt = window_once(bare, env)
+            # Three launches of each a round: a launch is short, and the
+            # wineserver's saving of the registry every 30 s lands on one
+            # now and then.
+            launches = [(window_once(autopilot, env), window_once(bare, env)) for _ in range(3)]
             if run:  # the first round warms Wine and the caches
                 k.append(kestrune_run)
                 n_wall.append(nt)
-                kestrune_window.append(kt)
-                bare_window.append(bt)
+                kestrune_window.extend(kt for kt, _ in launches)
+                bare_window.extend(bt for _, bt in launches)
 
         def figure(key):
             return [x[key] for x in k]
