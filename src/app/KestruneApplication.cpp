@@ -41,7 +41,8 @@ void KestruneApplication::initialise (const juce::String& commandLine)
     mainWindow = std::move (window);
 
     // On the first turn of the message loop, with the window already shown.
-    juce::MessageManager::callAsync ([] { platform::useFineTimerResolution(); });
+    juce::MessageManager::callAsync ([]
+                                     { platform::useFineTimerResolution(); });
 }
 
 juce::Array<PayloadPart> KestruneApplication::getPayloadParts()
