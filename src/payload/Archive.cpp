@@ -40,6 +40,48 @@ void readStream (juce::InputStream& source, juce::OutputStream& destination)
         total += n;
     }
 }
+
+/** A character in upper case, as String::toUpperCase makes it; ASCII here
+    rather than through the C library, a call into a DLL per character under
+    Windows. */
+juce::juce_wchar toUpper (juce::juce_wchar c)
+{
+    if (c < 128)
+        return c >= 'a' && c <= 'z' ? (juce::juce_wchar) (c - ('a' - 'A')) : c;
+
+    return juce::CharacterFunctions::toUpperCase (c);
+}
+
+/** Hash and equality of names by their upper case, without copying them. */
+struct UpperCaseHash
+{
+    size_t operator() (const juce::String& name) const noexcept
+    {
+        size_t hash = 0;
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+            hash = hash * 31 + (size_t) toUpper (p.getAndAdvance());
+
+        return hash;
+    }
+};
+
+struct UpperCaseEqual
+{
+    bool operator() (const juce::String& a, const juce::String& b) const noexcept
+    {
+        for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
+        {
+            const auto c = toUpper (p.getAndAdvance());
+
+            if (c != toUpper (q.getAndAdvance()))
+                return false;
+
+            if (c == 0)
+                return true;
+        }
+    }
+};
 } // namespace
 
 Archive::Archive (std::unique_ptr<juce::InputStream> source)
@@ -130,50 +172,7 @@ const std::vector<int>& Archive::getFirstOfEachName() const
     // plan's time for its row.
     if (firstOfEachName.empty() && zip->getNumEntries() > 0)
     {
-        const auto upper = [] (juce::juce_wchar c) -> juce::juce_wchar
-        {
-            if (c < 128)
-                return c >= 'a' && c <= 'z' ? (juce::juce_wchar) (c - ('a' - 'A')) : c;
-
-            return juce::CharacterFunctions::toUpperCase (c);
-        };
-
-        struct UpperCaseHash
-        {
-            decltype (upper) toUpper;
-
-            size_t operator() (const juce::String& name) const noexcept
-            {
-                size_t hash = 0;
-
-                for (auto p = name.getCharPointer(); ! p.isEmpty();)
-                    hash = hash * 31 + (size_t) toUpper (p.getAndAdvance());
-
-                return hash;
-            }
-        };
-
-        struct UpperCaseEqual
-        {
-            decltype (upper) toUpper;
-
-            bool operator() (const juce::String& a, const juce::String& b) const noexcept
-            {
-                for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
-                {
-                    const auto c = toUpper (p.getAndAdvance());
-
-                    if (c != toUpper (q.getAndAdvance()))
-                        return false;
-
-                    if (c == 0)
-                        return true;
-                }
-            }
-        };
-
-        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName (
-            (size_t) zip->getNumEntries(), UpperCaseHash { upper }, UpperCaseEqual { upper });
+        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName ((size_t) zip->getNumEntries());
         firstOfEachName.reserve ((size_t) zip->getNumEntries());
 
         for (int i = 0; i < zip->getNumEntries(); ++i)
