@@ -226,6 +226,15 @@ def bench_search(build):
 
 KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
                     "click:I Agree;ready;click:Install Now!")
+# The sizes section opens the confirmation three times a run ("Cancel" twice):
+# a plan of about 25 ms under Wine spreads by +-5 ms from run to run with the
+# box's window, and three samples a run give its median the steadiness that
+# a comparison within 10 % needs, without three times the writing.
+PLANS_PER_RUN = 3
+KESTRUNE_INSTALL_PLANS = (
+    "box:Please confirm the installation settings:=Cancel;" * (PLANS_PER_RUN - 1)
+    + KESTRUNE_INSTALL.replace("click:Install Now!", ";".join(
+        ["click:Install Now!"] + [f"answered:{n};click:Install Now!" for n in range(1, PLANS_PER_RUN)])))
 EVENTS = (("window", "STARTED"), ("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
           ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"), ("end", "SHUTDOWN "))
 
@@ -288,7 +297,7 @@ def run_autopilot(cmd, env, script, match=None):
                             env=dict(env, KESTRUNE_AUTOPILOT=script))
     sampler = AnonPeak(processes_running(match) if match else lambda: [proc.pid])
     sampler.start()
-    events, loop = {}, 0.0
+    events, every, loop = {}, {"click": [], "confirm": []}, 0.0
     for raw in proc.stdout:
         line = raw.decode(errors="replace").rstrip("\r\n")
         if line.startswith("MESSAGE LOOP "):
@@ -297,6 +306,7 @@ def run_autopilot(cmd, env, script, match=None):
         for key, prefix in EVENTS:
             if line.startswith(prefix):
                 events[key] = (time.perf_counter() - start, loop)
+                every.get(key, []).append(events[key])
     proc.wait(timeout=1800)
     wall = time.perf_counter() - start
     peak = sampler.stop()
@@ -304,10 +314,13 @@ def run_autopilot(cmd, env, script, match=None):
         raise RuntimeError(f"{cmd[-1]}: the install did not finish: saw {sorted(events)}")
 
     def work(a, b):  # wall time between two events, message-loop runs apart
-        return (events[b][0] - events[a][0]) - (events[b][1] - events[a][1])
+        return (b[0] - a[0]) - (b[1] - a[1])
 
+    # Each click on "Install Now!" up to its confirmation box; the last box
+    # is the one answered "Install Now!".
+    plans = [work(a, b) for a, b in zip(every["click"], every["confirm"])]
     return {"wall": wall, "loop": events["end"][1], "window": events["window"][0], "ready": events["ready"][0],
-            "plan": work("click", "confirm"), "write": work("confirm", "finished"), "anon": peak}
+            "plan": plans[-1], "plans": plans, "write": work(events["confirm"], events["finished"]), "anon": peak}
 
 
 class WinePrefix:
@@ -494,7 +507,7 @@ def bench_sizes(build, win, sizes, runs, platforms):
                 # Avid's folder turns the AAX row on: every row is written.
                 os.makedirs(os.path.join(home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
                 exe = os.path.join(build, "bench", f"kestrune_bench_autopilot_{size}")
-                result = run_autopilot([exe], env, KESTRUNE_INSTALL)
+                result = run_autopilot([exe], env, KESTRUNE_INSTALL_PLANS)
                 if not os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane", "Lumetra.vst3")):
                     raise RuntimeError(f"{exe} did not write the 64-bit rows below {home}")
                 shutil.rmtree(home, ignore_errors=True)
@@ -509,7 +522,7 @@ def bench_sizes(build, win, sizes, runs, platforms):
             def wine_run(size):
                 prefix.fresh()
                 exe = os.path.join(win, "bench", f"kestrune_bench_autopilot_{size}.exe")
-                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, KESTRUNE_INSTALL,
+                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, KESTRUNE_INSTALL_PLANS,
                                        match=os.path.basename(exe))
                 if not prefix.installed():
                     raise RuntimeError(f"{exe} installed nothing")
@@ -538,9 +551,14 @@ def sizes_on(platform_name, tree, sizes, runs, run, work):
             for size, (result, t) in results.items():
                 k[size].append(result)
                 unzips[size].append(t)
-    d_window, d_anon, d_plan = (median([x[key] for x in demo]) for key in ("window", "anon", "plan"))
+    def plans(results):  # every opening of the confirmation in these runs
+        return [p for x in results for p in x["plans"]]
+
+    d_window, d_anon = (median([x[key] for x in demo]) for key in ("window", "anon"))
+    d_plan = median(plans(demo))
     for size in sizes:
-        window, anon, write, plan = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write", "plan"))
+        window, anon, write = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write"))
+        plan = median(plans(k[size]))
         unzip = median(unzips[size])
         label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
         print(f"{platform_name}, {label}, {os.path.getsize(archives[size])} bytes:")
@@ -549,8 +567,8 @@ def sizes_on(platform_name, tree, sizes, runs, run, work):
         print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
               + f"; demo {d_anon / 1024:.1f} MiB")
         print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
-        print(f"  plan, loop apart:    {spread([x['plan'] for x in k[size]])}; demo {spread([x['plan'] for x in demo])}"
-              f": {plan / d_plan:.2f} x the demo's")
+        print(f"  plan, loop apart:    {spread(plans(k[size]))}; demo {spread(plans(demo))}"
+              f": {plan / d_plan:.2f} x the demo's ({len(plans(k[size]))} confirmations, {PLANS_PER_RUN} a run)")
         print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
                           plan, d_plan, write, unzip))

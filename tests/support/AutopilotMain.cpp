@@ -11,6 +11,8 @@
 //     click:<button text>    click a visible main-window button, in turn
 //     wait:<ms>              pause the steps
 //     ready                  wait until the start-up search has ended
+//     answered:<n>           wait until n boxes have been answered in all
+//                            (a click's run lets later clicks through)
 //     dump                   print the rows and folders
 //     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
@@ -131,6 +133,11 @@ private:
 
             button->triggerClick();
         }
+        else if (step.startsWith ("answered:"))
+        {
+            if (boxesAnswered < step.substring (9).getIntValue())
+                return;
+        }
         else if (step == "ready")
         {
             if (main == nullptr || ! main->uninstallButton.isVisible())
@@ -220,6 +227,7 @@ private:
             }
 
             lastBoxAnswered = true;
+            ++boxesAnswered;
             answers.remove (i);
             alert.triggerButtonClick (button);
             return;
@@ -230,6 +238,7 @@ private:
     juce::Component::SafePointer<juce::Component> lastBox;
     juce::uint32 lastBoxOpenedAt = 0;
     bool lastBoxAnswered = false;
+    int boxesAnswered = 0;
     juce::uint32 resumeAt = 0;
 };
 
