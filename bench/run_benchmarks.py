@@ -306,7 +306,8 @@ def run_autopilot(cmd, env, script, match=None):
         for key, prefix in EVENTS:
             if line.startswith(prefix):
                 events[key] = (time.perf_counter() - start, loop)
-                every.get(key, []).append(events[key])
+                if key in every:
+                    every[key].append(events[key])
     proc.wait(timeout=1800)
     wall = time.perf_counter() - start
     peak = sampler.stop()

@@ -2,6 +2,15 @@
 
 #if ! JUCE_WINDOWS
     #include <sys/stat.h>
+#else
+namespace
+{
+/** A Windows path's volume: its first three characters ("C:\\"). */
+juce::String getRoot (const juce::File& file)
+{
+    return file.getFullPathName().substring (0, 3);
+}
+} // namespace
 #endif
 
 juce::File getNearestExistingFolder (const juce::File& file)
@@ -25,7 +34,7 @@ juce::int64 getFreeBytesFor (const juce::File& file)
 juce::String getDriveKey (const juce::File& file)
 {
 #if JUCE_WINDOWS
-    return file.getFullPathName().substring (0, 3) + " " + file.getVolumeLabel();
+    return getRoot (file) + " " + file.getVolumeLabel();
 #else
     // No drive letters here: the volume is named by its mount point, the
     // topmost folder on the same device as the nearest existing ancestor.
@@ -59,7 +68,7 @@ juce::String getDriveKey (const juce::File& file)
 juce::String DriveKeys::get (const juce::File& file)
 {
 #if JUCE_WINDOWS
-    const auto root = file.getFullPathName().substring (0, 3);
+    const auto root = getRoot (file);
     const auto known = keysByRoot.find (root);
 
     if (known != keysByRoot.end())
