@@ -226,15 +226,19 @@ def bench_search(build):
 
 KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
                     "click:I Agree;ready;click:Install Now!")
-# The sizes section opens the confirmation three times a run ("Cancel" twice):
-# a plan of about 25 ms under Wine spreads by +-5 ms from run to run with the
-# box's window, and three samples a run give its median the steadiness that
-# a comparison within 10 % needs, without three times the writing.
+# The sizes section's plan runs open the confirmation three times, answer
+# "Cancel" each time and quit: nothing is written, so a run is about a second
+# under Wine and many of them fit in, each size's in turn with the demo's.
+# A plan is about 25 ms there, nine tenths of it the box's window, which
+# spreads by +-5 ms from one opening to the next and with the machine's load
+# from one process to the next: a comparison within 10 % needs many samples
+# from many processes, more than the install runs could give.
 PLANS_PER_RUN = 3
-KESTRUNE_INSTALL_PLANS = (
-    "box:Please confirm the installation settings:=Cancel;" * (PLANS_PER_RUN - 1)
-    + KESTRUNE_INSTALL.replace("click:Install Now!", ";".join(
-        ["click:Install Now!"] + [f"answered:{n};click:Install Now!" for n in range(1, PLANS_PER_RUN)])))
+PLAN_ROUNDS_PER_RUN = 4
+KESTRUNE_PLANS = ("box:Please confirm the installation settings:=Cancel;" * PLANS_PER_RUN
+                  + "click:I Agree;ready;click:Install Now!;"
+                  + "".join(f"answered:{n};click:Install Now!;" for n in range(1, PLANS_PER_RUN))
+                  + f"answered:{PLANS_PER_RUN};quit")
 EVENTS = (("window", "STARTED"), ("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
           ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"), ("end", "SHUTDOWN "))
 
@@ -291,7 +295,8 @@ def run_autopilot(cmd, env, script, match=None):
     """One run of the autopilot: each event's (wall time since launch, time
     in 50 ms message-loop runs so far), the wall time and the peak anonymous
     memory (kB) of the program's process, or of the processes whose command
-    line holds match."""
+    line holds match. An install run (KESTRUNE_INSTALL) must reach every
+    event; a plan run (KESTRUNE_PLANS) every one but the finished box."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=dict(env, KESTRUNE_AUTOPILOT=script))
@@ -311,17 +316,20 @@ def run_autopilot(cmd, env, script, match=None):
     proc.wait(timeout=1800)
     wall = time.perf_counter() - start
     peak = sampler.stop()
-    if len(events) != len(EVENTS):
-        raise RuntimeError(f"{cmd[-1]}: the install did not finish: saw {sorted(events)}")
+    expected = {key for key, _ in EVENTS} - ({"finished"} if script == KESTRUNE_PLANS else set())
+    if set(events) != expected or (script == KESTRUNE_PLANS and len(every["confirm"]) != PLANS_PER_RUN):
+        raise RuntimeError(f"{cmd[-1]}: the run did not finish: saw {sorted(events)}")
 
     def work(a, b):  # wall time between two events, message-loop runs apart
         return (b[0] - a[0]) - (b[1] - a[1])
 
-    # Each click on "Install Now!" up to its confirmation box; the last box
-    # is the one answered "Install Now!".
+    # Each click on "Install Now!" up to its confirmation box.
     plans = [work(a, b) for a, b in zip(every["click"], every["confirm"])]
-    return {"wall": wall, "loop": events["end"][1], "window": events["window"][0], "ready": events["ready"][0],
-            "plan": plans[-1], "plans": plans, "write": work(events["confirm"], events["finished"]), "anon": peak}
+    result = {"wall": wall, "loop": events["end"][1], "window": events["window"][0], "ready": events["ready"][0],
+              "plan": plans[-1], "plans": plans, "anon": peak}
+    if "finished" in events:
+        result["write"] = work(events["confirm"], events["finished"])
+    return result
 
 
 class WinePrefix:
@@ -502,15 +510,17 @@ def bench_sizes(build, win, sizes, runs, platforms):
             env = dict(os.environ, HOME=home, KESTRUNE_TEST_64BIT="1",
                        KESTRUNE_TEST_PROGRAM_FILES=os.path.join(home, "Program Files (x86)"))
 
-            def linux_run(size):
+            def linux_run(size, script):
                 shutil.rmtree(home, ignore_errors=True)
                 os.makedirs(os.path.join(home, "Program Files (x86)"))
                 # Avid's folder turns the AAX row on: every row is written.
                 os.makedirs(os.path.join(home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
                 exe = os.path.join(build, "bench", f"kestrune_bench_autopilot_{size}")
-                result = run_autopilot([exe], env, KESTRUNE_INSTALL_PLANS)
-                if not os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane", "Lumetra.vst3")):
-                    raise RuntimeError(f"{exe} did not write the 64-bit rows below {home}")
+                result = run_autopilot([exe], env, script)
+                written = os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane",
+                                                      "Lumetra.vst3"))
+                if written != (script == KESTRUNE_INSTALL):
+                    raise RuntimeError(f"{exe} {'wrote' if written else 'did not write'} the 64-bit rows below {home}")
                 shutil.rmtree(home, ignore_errors=True)
                 return result
 
@@ -520,13 +530,12 @@ def bench_sizes(build, win, sizes, runs, platforms):
             notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
             prefix = WinePrefix()
 
-            def wine_run(size):
+            def wine_run(size, script):
                 prefix.fresh()
                 exe = os.path.join(win, "bench", f"kestrune_bench_autopilot_{size}.exe")
-                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, KESTRUNE_INSTALL_PLANS,
-                                       match=os.path.basename(exe))
-                if not prefix.installed():
-                    raise RuntimeError(f"{exe} installed nothing")
+                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, script, match=os.path.basename(exe))
+                if prefix.installed() != (script == KESTRUNE_INSTALL):
+                    raise RuntimeError(f"{exe} {'installed' if prefix.installed() else 'installed nothing'}")
                 prefix.fresh()
                 return result
 
@@ -540,26 +549,35 @@ def bench_sizes(build, win, sizes, runs, platforms):
 def sizes_on(platform_name, tree, sizes, runs, run, work):
     """Each round runs the demo product, then every size with unzip of its
     archive after it, so that the machine's load falls on all of them alike
-    and every size is compared with the same runs of the demo."""
+    and every size is compared with the same runs of the demo. The plan runs
+    follow, PLAN_ROUNDS_PER_RUN rounds for each install round, each round's
+    order turned by one so that no product always follows the same one."""
     archives = {size: os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
                 for size in sizes}
     demo, k, unzips = [], {size: [] for size in sizes}, {size: [] for size in sizes}
     for r in range(runs + 1):
-        demo_result = run("demo")
-        results = {size: (run(size), unzip_time(archives[size], os.path.join(work, "unzip"))) for size in sizes}
+        demo_result = run("demo", KESTRUNE_INSTALL)
+        results = {size: (run(size, KESTRUNE_INSTALL), unzip_time(archives[size], os.path.join(work, "unzip")))
+                   for size in sizes}
         if r:  # the first round warms the caches
             demo.append(demo_result)
             for size, (result, t) in results.items():
                 k[size].append(result)
                 unzips[size].append(t)
-    def plans(results):  # every opening of the confirmation in these runs
-        return [p for x in results for p in x["plans"]]
+    products = ["demo"] + sizes
+    plans = {product: [] for product in products}
+    for r in range(PLAN_ROUNDS_PER_RUN * runs + 1):
+        order = products[r % len(products):] + products[:r % len(products)]
+        results = {product: run(product, KESTRUNE_PLANS)["plans"] for product in order}
+        if r:
+            for product, openings in results.items():
+                plans[product].extend(openings)
 
     d_window, d_anon = (median([x[key] for x in demo]) for key in ("window", "anon"))
-    d_plan = median(plans(demo))
+    d_plan = median(plans["demo"])
     for size in sizes:
         window, anon, write = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write"))
-        plan = median(plans(k[size]))
+        plan = median(plans[size])
         unzip = median(unzips[size])
         label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
         print(f"{platform_name}, {label}, {os.path.getsize(archives[size])} bytes:")
@@ -568,8 +586,10 @@ def sizes_on(platform_name, tree, sizes, runs, run, work):
         print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
               + f"; demo {d_anon / 1024:.1f} MiB")
         print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
-        print(f"  plan, loop apart:    {spread(plans(k[size]))}; demo {spread(plans(demo))}"
-              f": {plan / d_plan:.2f} x the demo's ({len(plans(k[size]))} confirmations, {PLANS_PER_RUN} a run)")
+        print(f"  plan, loop apart:    {spread(plans[size])}; demo {spread(plans['demo'])}: {plan / d_plan:.2f} x "
+              f"the demo's ({len(plans[size])} confirmations from {len(plans[size]) // PLANS_PER_RUN} plan runs)")
+        print(f"  plan in the install runs: {spread([x['plan'] for x in k[size]])}; "
+              f"demo {spread([x['plan'] for x in demo])}")
         print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
                           plan, d_plan, write, unzip))
