@@ -586,10 +586,11 @@ def sizes_on(platform_name, tree, sizes, runs, run, work):
         print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
               + f"; demo {d_anon / 1024:.1f} MiB")
         print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
-        print(f"  plan, loop apart:    {spread(plans[size])}; demo {spread(plans['demo'])}: {plan / d_plan:.2f} x "
+        print(f"  plan, loop apart:    {spread(plans[size], 'ms', 1000)}; demo {spread(plans['demo'], 'ms', 1000)}: "
+              f"{plan / d_plan:.2f} x "
               f"the demo's ({len(plans[size])} confirmations from {len(plans[size]) // PLANS_PER_RUN} plan runs)")
-        print(f"  plan in the install runs: {spread([x['plan'] for x in k[size]])}; "
-              f"demo {spread([x['plan'] for x in demo])}")
+        print(f"  plan in the install runs: {spread([x['plan'] for x in k[size]], 'ms', 1000)}; "
+              f"demo {spread([x['plan'] for x in demo], 'ms', 1000)}")
         print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
         size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
                           plan, d_plan, write, unzip))
@@ -607,7 +608,7 @@ def print_size_table():
     print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     for p, size, w, dw, a, da, pl, dpl, wr, uz in size_rows:
         print(f"| {p} | {size} | {w:.2f} s ({dw:.2f} s) | {a:.1f} ({da:.1f}) | {a / da:.2f} | "
-              f"{pl:.2f} s ({dpl:.2f} s) | {pl / dpl:.2f} | {wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
+              f"{pl * 1000:.1f} ms ({dpl * 1000:.1f} ms) | {pl / dpl:.2f} | {wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
     print("Goals: peak anonymous memory at most 1.2 × the demo product's, the plan (Install Now! to the "
           "confirmation, message-loop runs apart) at most 1.1 × the demo's, writing at most 1.1 × unzip.")
 
