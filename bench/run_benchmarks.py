@@ -229,7 +229,7 @@ KESTRUNE_INSTALL = ("box:Please confirm the installation settings:=Install Now!;
 # The sizes section's plan runs open the confirmation three times, answer
 # "Cancel" each time and quit: nothing is written, so a run is about a second
 # under Wine and many of them fit in, each size's in turn with the demo's.
-# A plan is about 25 ms there, nine tenths of it the box's window, which
+# A plan is 25 to 35 ms there, nine tenths of it the box's window, which
 # spreads by +-5 ms from one opening to the next and with the machine's load
 # from one process to the next: a comparison within 10 % needs many samples
 # from many processes, more than the install runs could give.
@@ -316,8 +316,9 @@ def run_autopilot(cmd, env, script, match=None):
     proc.wait(timeout=1800)
     wall = time.perf_counter() - start
     peak = sampler.stop()
-    expected = {key for key, _ in EVENTS} - ({"finished"} if script == KESTRUNE_PLANS else set())
-    if set(events) != expected or (script == KESTRUNE_PLANS and len(every["confirm"]) != PLANS_PER_RUN):
+    plan_run = script == KESTRUNE_PLANS
+    expected = {key for key, _ in EVENTS} - ({"finished"} if plan_run else set())
+    if set(events) != expected or (plan_run and len(every["confirm"]) != PLANS_PER_RUN):
         raise RuntimeError(f"{cmd[-1]}: the run did not finish: saw {sorted(events)}")
 
     def work(a, b):  # wall time between two events, message-loop runs apart
