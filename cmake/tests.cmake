@@ -113,7 +113,7 @@ include(GoogleTest)
 kestrune_add_test_suite(kestrune_payload_tests LINKS kestrune_payload
     SOURCES PayloadTests.cpp ArchiveCheckTests.cpp)
 kestrune_add_test_suite(kestrune_engine_tests LINKS kestrune_engine
-    SOURCES ExtractionTests.cpp PlanTests.cpp InstallTests.cpp RemoveTests.cpp)
+    SOURCES ExtractionTests.cpp PlanTests.cpp InstallTests.cpp RemoveTests.cpp UpdateTests.cpp)
 # The rows' work on disk with scripted answers to its questions.
 target_sources(kestrune_engine_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/RowTestSupport.cpp")
 kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app

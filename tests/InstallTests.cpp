@@ -1,6 +1,7 @@
 // Writing rows against real folders, real file system faults (full and
 // read-only volumes, files held open, a killed write) and hostile archives.
 
+#include "engine/StagedEntryFile.h"
 #include "support/RowTestSupport.h"
 #include "support/ScopedMount.h"
 
@@ -172,8 +173,9 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_EQ ((temp / "Lumetra.vst3").loadFileAsString(), "the earlier version");
     }
     // A file whose bytes do not match their CRC-32, and a link text longer
-    // than any path, which is not read on: each skipped with its box, the
-    // rest of the bundle written, the row not installed.
+    // than any path, which is not read on: each skipped with its box, and
+    // the bundle, written beside its place, never put there: a host would
+    // take part of one for the plug-in.
     for (auto [archive, skipped] : { std::pair { "damaged", "Contents/bad-crc.bin" }, std::pair { "long-link", "Contents/long.dll" } })
     {
         RowFiles row (archive, layout::aax64);
@@ -183,9 +185,8 @@ TEST (Install, DamagedEntriesAreNotWrittenAndKeepTheEarlierFile)
         EXPECT_EQ (row.install().ending, Ending::notDone) << archive;
         ASSERT_EQ (row.questions.seen.size(), 1u) << archive;
         EXPECT_EQ (row.questions.seen[0].message, "Please contact support: Error Number: 553565732");
-        const auto file = temp / "Lumetra.aaxplugin" / skipped;
-        EXPECT_FALSE (file.exists() || file.isSymbolicLink()) << archive;
-        EXPECT_TRUE ((temp / "Lumetra.aaxplugin" / "PlugIn.ico").existsAsFile()) << archive;
+        juce::ignoreUnused (skipped);
+        EXPECT_EQ (filesBelow (temp.folder), juce::StringArray()) << archive;
     }
 }
 
@@ -218,10 +219,10 @@ TEST (Install, AFileWhoseFolderHasNoEntryEndsTheBundleWithAnErrorBox)
     EXPECT_EQ (row.questions.seen[0].title, "Error");
     EXPECT_EQ (row.questions.seen[0].message, "Could not create:\n" + bundle.getFullPathName() + "\nCould not create:\n" + (bundle / "NoFolder" / "file.bin").getFullPathName());
 
-    // Partly written: not installed, but its folder is to be stored so that
-    // a later run finds it and can remove it.
+    // Never put in place part-written: nothing to store or find later.
     EXPECT_EQ (outcome.ending, Ending::notDone);
-    EXPECT_TRUE (outcome.anyFileWritten);
+    EXPECT_FALSE (outcome.anyFileWritten);
+    EXPECT_EQ (filesBelow (temp.folder), juce::StringArray());
 }
 
 TEST (Install, ARowThatWroteNothingIsNotFinishedAndItsFolderIsNotStored)
@@ -432,7 +433,7 @@ TEST (Install, AnUnreadableBundleLeavesTheEarlierOneAsItWas)
         makeFile (temp / "Lumetra.aaxplugin/old.bin");
 
         const auto outcome = row.install();
-        ASSERT_EQ (row.questions.seen.size(), 1u) << archive;
+        ASSERT_GE (row.questions.seen.size(), 1u) << archive;
         EXPECT_EQ (row.questions.seen[0].title, "Internal Error");
         EXPECT_EQ (row.questions.seen[0].message, "Please contact support: Error Number: 553565732");
         EXPECT_EQ (filesBelow (temp / "Lumetra.aaxplugin"), lines ({ "Contents", "Contents/x64", "Contents/x64/Lumetra.aaxplugin", "old.bin" })) << archive;
@@ -442,26 +443,34 @@ TEST (Install, AnUnreadableBundleLeavesTheEarlierOneAsItWas)
     }
 }
 
-TEST (Install, ABundleWithAFileHeldByTheHostIsNotInstalledAfterIgnore)
+TEST (Install, ABundleWithAFileHeldByTheHostIsSwappedInAndTheEarlierOneClearedLater)
 {
-    // A host holds the 64-bit binary: the earlier bundle cannot be removed
-    // whole, the new binary cannot replace it, and "Ignore" goes on.
+    // A host holds the 64-bit binary of the earlier bundle: the new bundle
+    // still takes the bundle's name whole; what could not be deleted of the
+    // earlier one waits, hidden, for the next run.
     RowFiles row ("complete", layout::aax64);
     TempFolder temp;
     row.choose (temp.folder);
     const auto held = temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin";
     makeFile (held, "the earlier version");
-    ScopedImmutable immutable (held);
 
-    if (! immutable.held)
-        GTEST_SKIP() << "chattr +i does not work here";
+    {
+        ScopedImmutable immutable (held);
 
-    row.questions.answer (RetryIgnoreCancel::ignore); // the earlier bundle's removal
-    row.questions.answer (RetryIgnoreCancel::ignore); // the new binary's move into place
-    const auto outcome = row.install();
-    EXPECT_EQ (row.questions.seen.size(), 2u) << row.questions.describeSeen();
-    EXPECT_EQ (held.loadFileAsString(), "the earlier version");
-    EXPECT_TRUE ((temp / "Lumetra.aaxplugin/Contents/Win32/Lumetra.aaxplugin").existsAsFile());
-    EXPECT_EQ (outcome.ending, Ending::notDone);
-    EXPECT_TRUE (outcome.anyFileWritten);
+        if (! immutable.held)
+            GTEST_SKIP() << "chattr +i does not work here";
+
+        const auto outcome = row.install();
+        EXPECT_TRUE (row.questions.seen.empty()) << row.questions.describeSeen();
+        EXPECT_EQ (outcome.ending, Ending::finished);
+        EXPECT_EQ ((temp / "Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin").loadFileAsString(), juce::String::repeatedString ("aax64", 120));
+    }
+
+    // The host lets go of the earlier binary, which went aside with its bundle.
+    for (const auto& entry : juce::RangedDirectoryIterator (temp.folder, true, "Lumetra.aaxplugin", juce::File::findFiles))
+        if (entry.getFile().getFullPathName().contains (StagedEntryFile::asideSuffix))
+            ScopedImmutable { entry.getFile() };
+
+    EXPECT_EQ (row.uninstall(), Ending::finished);
+    EXPECT_EQ (filesBelow (temp.folder), juce::StringArray()) << filesBelow (temp.folder).joinIntoString (" ");
 }

@@ -8,6 +8,7 @@
 
 using namespace testing_support;
 namespace layout = payload::layout;
+using Ending = TargetFiles::Ending;
 
 TEST (Plan, TheShareSaysWhatIsCreatedReplacedAndNeeded)
 {
@@ -51,19 +52,39 @@ TEST (Plan, TheShareSaysWhatIsCreatedReplacedAndNeeded)
     EXPECT_FALSE (unticked.files->getPlanShare (unticked.plan, Purpose::install).included);
 }
 
-TEST (Plan, AnExistingBundleCountsWhatItHoldsInEverySubFolder)
+TEST (Plan, AnUpdateCountsAsFreedOnlyWhatItReplacesOrDeletes)
 {
-    RowFiles aax ("complete", layout::aax64);
-    TempFolder temp;
-    aax.choose (temp.folder);
-    makeFile (temp / "Lumetra.aaxplugin" / "a" / "b" / "old.bin", juce::String::repeatedString ("y", 300));
-    makeFile (temp / "Lumetra.aaxplugin" / "old2.bin", juce::String::repeatedString ("y", 200));
+    // A bundle is written beside the earlier one before that goes: the
+    // volume holds both at the peak.
+    {
+        RowFiles aax ("complete", layout::aax64);
+        TempFolder temp;
+        aax.choose (temp.folder);
+        makeFile (temp / "Lumetra.aaxplugin" / "a" / "b" / "old.bin", juce::String::repeatedString ("y", 300));
 
-    const auto share = aax.files->getPlanShare (aax.plan, TargetFiles::Purpose::install);
-    EXPECT_FALSE (share.createsFolder);
+        const auto share = aax.files->getPlanShare (aax.plan, TargetFiles::Purpose::install);
+        EXPECT_FALSE (share.createsFolder);
+        EXPECT_TRUE (share.replaces);
+        EXPECT_EQ (share.installSize, 500 + 600 + 19 + 4);
+        EXPECT_EQ (share.requiredBytes, share.installSize);
+    }
+
+    // The library is updated where it lies: what the update replaces and
+    // the earlier version's files it deletes are freed; the user's own
+    // files, which stay, are not.
+    RowFiles v1 ("library-v1", layout::contentLibrary);
+    TempFolder temp;
+    v1.choose (temp.folder);
+    ASSERT_EQ (v1.install().ending, Ending::finished);
+    const auto library = temp / "Library.Lumetra";
+    makeFile (library / "My Presets" / "Mine.tesk3", juce::String::repeatedString ("m", 4000));
+    makeFile (library / "My Samples" / "take.wav", juce::String::repeatedString ("w", 9000));
+
+    RowFiles v2 ("library-v2", layout::contentLibrary);
+    v2.choose (temp.folder);
+    const auto share = v2.files->getPlanShare (v2.plan, TargetFiles::Purpose::install);
     EXPECT_TRUE (share.replaces);
-    EXPECT_EQ (share.installSize, 500 + 600 + 19 + 4);
-    EXPECT_EQ (share.requiredBytes, share.installSize - 500);
+    EXPECT_EQ (share.requiredBytes, v2.files->getInstallSize() - v1.files->getInstallSize());
 }
 
 TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)

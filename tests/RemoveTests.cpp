@@ -80,8 +80,10 @@ TEST (Remove, MoreThan150FilesAreNeverDeleted)
 TEST (Remove, TheArchivesOwnFilesDoNotCountTowardsTheLimit)
 {
     // A library or bundle of more than 150 files installed, then updated and
-    // uninstalled: the limit counts only what the archive does not put
-    // there. More than 150 others still refuse the removal.
+    // uninstalled: the limit counts only what neither the archive nor the
+    // installation's record names. Of the library, the others are the
+    // user's and stay; a bundle goes whole, so more than 150 others refuse
+    // its removal.
     struct Case
     {
         const layout::Row& row;
@@ -91,8 +93,7 @@ TEST (Remove, TheArchivesOwnFilesDoNotCountTowardsTheLimit)
         const char* errorNumber; // empty: removed
     };
     const Case cases[] = {
-        { layout::contentLibrary, "Library.Lumetra", ".tesk3", 150, "" }, // 200 presets of the archive's own
-        { layout::contentLibrary, "Library.Lumetra", ".tesk3", 151, "57846" },
+        { layout::contentLibrary, "Library.Lumetra", ".tesk3", 151, "" }, // 200 presets of the archive's own
         { layout::aax64, "Lumetra.aaxplugin", ".bin", 150, "" }, // 167 files of the archive's own
         { layout::aax64, "Lumetra.aaxplugin", ".bin", 151, "82468" },
     };
@@ -113,12 +114,17 @@ TEST (Remove, TheArchivesOwnFilesDoNotCountTowardsTheLimit)
         makeFiles (target, c.others, c.extension);
         const auto removed = juce::String (c.errorNumber).isEmpty();
         EXPECT_EQ (row.uninstall(), removed ? Ending::finished : Ending::cancelled) << what;
-        EXPECT_EQ (target.exists(), ! removed) << what;
+        const auto isLibrary = juce::String (c.row.ownFilesPattern).isNotEmpty();
+        EXPECT_EQ (target.exists(), isLibrary || ! removed) << what;
 
-        if (! removed)
+        if (isLibrary)
         {
-            ASSERT_EQ (row.questions.seen.size(), 1u) << what;
-            EXPECT_EQ (row.questions.seen[0].message, "Please contact support: Error Number: " + juce::String (c.errorNumber) + "\n" + target.getFullPathName()) << what;
+            EXPECT_EQ (filesBelow (target).size(), c.others + 3) << what; // the user's, in three folders
+        }
+        else if (! removed)
+        {
+            ASSERT_FALSE (row.questions.seen.empty()) << what;
+            EXPECT_EQ (row.questions.seen.back().message, "Please contact support: Error Number: " + juce::String (c.errorNumber) + "\n" + target.getFullPathName()) << what;
         }
     }
 }
@@ -182,8 +188,8 @@ TEST (Remove, TheLibraryLosesOnlyItsPatternFilesAndTheFolderOnlyWhenEmpty)
     EXPECT_EQ (modeOf (library / "deep") & 0022, 0);
     EXPECT_EQ (modeOf (library) & 0022, 0);
 
+    // The folder goes once nothing but empty folders is left.
     (library / "keep.dat").deleteFile();
-    makeFile (library / "c.tesk3");
     EXPECT_EQ (row.uninstall(), Ending::finished);
     EXPECT_FALSE (library.exists());
     EXPECT_TRUE (row.questions.status.contains ("Delete Empty Folder " + library.getFullPathName()));

@@ -96,11 +96,14 @@ juce::Result checkArchiveFolder (payload::Archive& archive, const juce::String& 
 ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,
-                                        ExtractionListener& listener)
+                                        ExtractionListener& listener,
+                                        const juce::File& finalDestinationToUse)
 {
+    const auto finalDestination = finalDestinationToUse == juce::File() ? destination : finalDestinationToUse;
     ExtractionOutcome outcome;
     std::set<juce::String> createdLinks;
     juce::int64 bytesOfEarlierFiles = 0;
+    auto volumeFull = false;
 
     using Kind = payload::BundleWalk::Kind;
 
@@ -167,13 +170,15 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                 continue;
             }
 
+            // A link points where it will lie once the bundle is in place.
             const auto resolved = file.getParentDirectory().getChildFile (linkText);
+            const auto inPlace = finalDestination.getChildFile (file.getParentDirectory().getRelativePathFrom (destination)).getChildFile (linkText);
 
             if (file.isSymbolicLink())
                 file.deleteFile();
 
             auto made = file.exists() ? juce::Result::fail ("exists")
-                                      : platform::createSymbolicLink (file, resolved.getFullPathName(), resolved.isDirectory());
+                                      : platform::createSymbolicLink (file, inPlace.getFullPathName(), resolved.isDirectory() || inPlace.isDirectory());
 
             if (made.failed())
             {
@@ -183,6 +188,13 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
 
             createdLinks.insert (file.getFullPathName());
             ++outcome.filesWritten;
+            continue;
+        }
+
+        // One box for a full volume, not one for each file that follows.
+        if (volumeFull)
+        {
+            ++outcome.entriesSkipped;
             continue;
         }
 
@@ -220,6 +232,7 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
             if (answer == RetryIgnoreCancel::ignore)
             {
                 ++outcome.entriesSkipped;
+                volumeFull = file.getParentDirectory().getBytesFreeOnVolume() < walk.getEntry().uncompressedSize;
                 break;
             }
 
@@ -235,18 +248,15 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
     return outcome;
 }
 
-std::set<juce::String> getExtractedFilePaths (const payload::Archive& archive, const juce::String& prefix)
+RelativePaths getExtractedPaths (const payload::Archive& archive, const juce::String& prefix)
 {
-    std::set<juce::String> paths;
+    RelativePaths paths;
+
+    using Kind = payload::BundleWalk::Kind;
 
     for (payload::BundleWalk walk (archive, prefix); walk.next();)
-        if (walk.getKind() == payload::BundleWalk::Kind::file || walk.getKind() == payload::BundleWalk::Kind::link)
-            paths.insert (walk.getPath().replaceCharacter ('\\', '/').toLowerCase());
+        if (walk.getKind() != Kind::bundleFolder && walk.getKind() != Kind::refused)
+            paths.add (walk.getPath() + (walk.getKind() == Kind::folder ? "/" : ""));
 
     return paths;
-}
-
-juce::String getExtractedFilePath (const juce::File& file, const juce::File& destination)
-{
-    return file.getRelativePathFrom (destination).replaceCharacter ('\\', '/').toLowerCase();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RelativePaths.h"
 #include "engine/RetryIgnoreCancel.h"
 #include "payload/Archive.h"
 
@@ -18,7 +19,9 @@ public:
 
     /** `file` could not be written whole or moved into place (a full
         volume, a file held open): "Retry" writes it again, "Ignore" skips
-        it, "Cancel Installation" ends the extraction. */
+        it, "Cancel Installation" ends the extraction. After "Ignore" on a
+        volume too full for the file, the files after it are skipped without
+        asking again. */
     virtual RetryIgnoreCancel fileNotWritten (const juce::File&) { return RetryIgnoreCancel::cancel; }
 
     /** After every block, with the bytes of this extraction's files so far. */
@@ -29,7 +32,7 @@ struct ExtractionOutcome
 {
     juce::Result result = juce::Result::ok(); // what ended it early
     int filesWritten = 0; // files and links
-    int entriesSkipped = 0; // unreadable, or ignored after a failed write
+    int entriesSkipped = 0; // unreadable, ignored after a failed write, or skipped on a full volume
     bool cancelled = false; // "Cancel Installation" after a failed write
 
     bool isWhole() const { return result.wasOk() && entriesSkipped == 0 && ! cancelled; }
@@ -47,20 +50,20 @@ struct ExtractionOutcome
     Each file is decompressed in blocks beside its place and moved there
     once whole (see StagedEntryFile); one that cannot be is put to
     `listener`. Every entry is read by its name, as the rest of the installer
-    reads it. Needs juce_core only.
+    reads it. A bundle written beside its place names that place as
+    `finalDestination`: its links point where they will lie. Needs juce_core
+    only.
 */
 ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,
-                                        ExtractionListener& listener);
+                                        ExtractionListener& listener,
+                                        const juce::File& finalDestination = {});
 
-/** The paths below the destination, relative and in lower case with "/"
-    between folders, at which extracting `prefix` writes a file or a link:
-    what a removal may take as the archive's own. */
-std::set<juce::String> getExtractedFilePaths (const payload::Archive& archive, const juce::String& prefix);
-
-/** The same form of `file`'s path below `destination`. */
-juce::String getExtractedFilePath (const juce::File& file, const juce::File& destination);
+/** The paths below the destination at which extracting `prefix` writes a
+    file, a link or a folder (RelativePaths' form): what an installation
+    records, and what a removal may take as the archive's own. */
+RelativePaths getExtractedPaths (const payload::Archive& archive, const juce::String& prefix);
 
 /** The first link on disk (platform::isLink: under Windows junctions too)
     from `top` down to `file`, both included, or juce::File(). */

@@ -1,15 +1,45 @@
 #include "engine/BundleTarget.h"
 
 #include "engine/ArchiveFolderExtraction.h"
+#include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 
 namespace
 {
-void showBundleEntryUnreadable (TargetQuestions& questions)
+/** Every problem of an extraction in a box, a file that cannot be written
+    put as the question, the bar moving. */
+struct ExtractionQuestions : ExtractionListener
 {
-    questions.showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::bundleEntryUnreadable));
-}
+    ExtractionQuestions (TargetQuestions& q, const juce::File& writtenTo, const juce::File& shownAsToUse)
+        : questions (q), written (writtenTo), shownAs (shownAsToUse) {}
+
+    /** The user is told of the bundle's place, not of the one beside it. */
+    juce::String show (const juce::String& text) const
+    {
+        return text.replace (written.getFullPathName(), shownAs.getFullPathName());
+    }
+
+    void entryUnreadable() override
+    {
+        questions.showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::bundleEntryUnreadable));
+    }
+
+    RetryIgnoreCancel fileNotWritten (const juce::File& file) override
+    {
+        return questions.askRetryIgnoreCancel (show (TargetFiles::couldNotCreateFile (file)));
+    }
+
+    void bytesWritten (juce::int64 bytes) override
+    {
+        bytesSoFar = bytes;
+        questions.onBytesWritten (bytes);
+    }
+
+    TargetQuestions& questions;
+    const juce::File written, shownAs;
+    juce::int64 bytesSoFar = 0;
+};
 } // namespace
 
 BundleTarget::BundleTarget (payload::Archive& archiveToUse, TargetQuestions& questionsToUse, const Description& descriptionToUse)
@@ -34,52 +64,159 @@ juce::File BundleTarget::findLinkOnWritePaths (const juce::File& top, const juce
 
 TargetFiles::InstallOutcome BundleTarget::write (const Plan& plan, const juce::File& target)
 {
-    const auto& path = description.archivePath;
+    // A file where the folder goes is removed as ever; a folder of the
+    // earlier installation is judged before anything is written.
+    FolderDeletion earlier;
 
-    // The archive's bundle is read once without writing it before an earlier
-    // one is removed; only when there is one to lose, as this doubles the
-    // reading.
-    if (target.exists() && checkArchiveFolder (archive, path).failed())
+    if (! target.isDirectory())
     {
-        showBundleEntryUnreadable (questions);
-        return { Ending::notDone, false };
+        if (removeExisting (plan) == Ending::cancelled)
+            return { Ending::cancelled, false };
+    }
+    else
+    {
+        questions.showStatus ("Remove File: " + target.getFullPathName());
+        earlier = planFolderDeletion (target, InstallationRecord::read (target));
+
+        if (const auto ending = checkFolderDeletion (earlier, target); ending != Ending::finished)
+            return { ending, false };
     }
 
-    if (removeExisting (plan) == Ending::cancelled)
-        return { Ending::cancelled, false };
+    return description.filePattern.isEmpty() ? writeBeside (target)
+                                             : writeInPlace (target, earlier);
+}
+
+TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target, const FolderDeletion& earlier)
+{
+    // A library of thousands of presets, which the user adds to: each file
+    // is replaced whole, and the earlier version's files that this one lacks
+    // go once every new one is in place. The record names all of both
+    // meanwhile, so that a run killed on the way leaves nothing unnamed.
+    const auto written = getExtractedPaths (archive, description.archivePath);
+    auto during = written;
+
+    for (const auto& file : earlier.files)
+        during.add (RelativePaths::of (file, target));
+
+    for (const auto& folder : earlier.folders.get())
+        during.add (folder);
 
     questions.showStatus ("Create File: " + target.getFullPathName());
 
     if (! createFolderAsking (target))
         return { Ending::cancelled, false };
 
-    // Every problem in a box, a file that cannot be written put as the
-    // question, the bar moving.
-    struct Listener : ExtractionListener
-    {
-        explicit Listener (TargetQuestions& q) : questions (q) {}
-        void entryUnreadable() override { showBundleEntryUnreadable (questions); }
-        RetryIgnoreCancel fileNotWritten (const juce::File& file) override { return questions.askRetryIgnoreCancel (couldNotCreateFile (file)); }
-        void bytesWritten (juce::int64 bytes) override { questions.onBytesWritten (bytes); }
-        TargetQuestions& questions;
-    } listener (questions);
+    // Marked read-only by the earlier installation.
+    platform::allowDeletion (target);
+    InstallationRecord::write (target, during);
 
-    const auto extracted = extractArchiveFolder (archive, path, target, listener);
+    ExtractionQuestions listener (questions, target, target);
+    const auto extracted = extractArchiveFolder (archive, description.archivePath, target, listener);
 
     if (extracted.result.failed() && ! extracted.cancelled)
         questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.result.getErrorMessage());
 
-    // chmod would reach a link's target.
+    if (extracted.isWhole())
+    {
+        FolderDeletion stale;
+
+        for (const auto& file : earlier.files)
+            if (! written.contains (RelativePaths::of (file, target)))
+                stale.files.add (file);
+
+        for (const auto& folder : earlier.folders.get())
+            if (! written.contains (folder))
+                stale.folders.add (folder);
+
+        if (! stale.files.isEmpty())
+            questions.showStatus ("Delete/Replace Files");
+
+        auto now = written;
+        const auto notDeleted = deleteFiles (stale, target, listener.bytesSoFar);
+
+        for (const auto& path : notDeleted.get())
+            now.add (path);
+
+        InstallationRecord::write (target, now);
+    }
+
     if (! platform::isLink (target))
         target.setReadOnly (true, false);
 
-    // A bundle counts as installed only with every entry written; one that
-    // got some of its files is still stored, so that a later run finds it
-    // and can remove it.
     const auto anyFileWritten = extracted.filesWritten > 0;
 
     if (extracted.cancelled)
         return { Ending::cancelled, anyFileWritten };
 
     return { extracted.isWhole() ? Ending::finished : Ending::notDone, anyFileWritten };
+}
+
+TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
+{
+    // A plug-in bundle is written whole under a name no host takes and then
+    // swapped in: a host that scans meanwhile, or after a killed run, finds
+    // the earlier bundle or the new one, never part of one.
+    questions.showStatus ("Create File: " + target.getFullPathName());
+    const auto staged = StagedEntryFile::getUnusedSibling (target);
+
+    if (! createFolderAsking (staged))
+        return { Ending::cancelled, false };
+
+    platform::setHidden (staged, true);
+    ExtractionQuestions listener (questions, staged, target);
+    const auto extracted = extractArchiveFolder (archive, description.archivePath, staged, listener, target);
+
+    if (! extracted.isWhole())
+    {
+        if (extracted.result.failed() && ! extracted.cancelled)
+            questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + listener.show (extracted.result.getErrorMessage()));
+
+        deleteFolder (staged);
+        return { extracted.cancelled ? Ending::cancelled : Ending::notDone, false };
+    }
+
+    platform::setHidden (staged, false);
+    const auto aside = StagedEntryFile::getUnusedSibling (target, StagedEntryFile::asideSuffix);
+    const auto hadEarlier = target.exists();
+
+    if (hadEarlier)
+        questions.showStatus ("Remove Folder: " + target.getFullPathName());
+
+    auto swapped = false;
+
+    if (! questions.retryAsking ([&]
+                                 {
+                                     if (target.exists() && ! target.moveFileTo (aside))
+                                         return false;
+
+                                     if (staged.moveFileTo (target))
+                                         return swapped = true;
+
+                                     aside.moveFileTo (target);
+                                     return false; },
+                                 [&]
+                                 { return couldNotRemoveFolder (target); }))
+    {
+        deleteFolder (staged);
+        return { Ending::cancelled, false };
+    }
+
+    if (! swapped)
+    {
+        deleteFolder (staged);
+        return { Ending::notDone, false };
+    }
+
+    if (hadEarlier)
+    {
+        platform::setHidden (aside, true);
+        deleteFolder (aside);
+    }
+
+    InstallationRecord::write (target, getExtractedPaths (archive, description.archivePath));
+
+    if (! platform::isLink (target))
+        target.setReadOnly (true, false);
+
+    return { Ending::finished, true };
 }

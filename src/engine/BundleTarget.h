@@ -3,9 +3,9 @@
 #include "engine/TargetFiles.h"
 
 /** A row whose target is a folder extracted from the archive: the AAX
-    bundle or the content library. The earlier one is removed before the new
-    one is written, once the archive has shown that it can give the new one
-    whole. */
+    bundle, written beside the earlier one and swapped in, or the content
+    library, updated file by file where it lies. Each installation records
+    what it wrote (InstallationRecord). */
 class BundleTarget : public TargetFiles
 {
 public:
@@ -17,4 +17,8 @@ public:
 protected:
     juce::File findLinkOnWritePaths (const juce::File& top, const juce::File& target) const override;
     InstallOutcome write (const Plan& plan, const juce::File& target) override;
+
+private:
+    InstallOutcome writeInPlace (const juce::File& target, const FolderDeletion& earlier);
+    InstallOutcome writeBeside (const juce::File& target);
 };

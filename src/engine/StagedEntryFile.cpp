@@ -12,19 +12,6 @@ juce::String nameStem (const juce::File& target)
     return target.getFileName().substring (0, 100);
 }
 
-juce::File makeTemporaryFile (const juce::File& target)
-{
-    auto& random = juce::Random::getSystemRandom();
-
-    for (;;)
-    {
-        const auto file = target.getSiblingFile ("." + nameStem (target) + "." + juce::String::toHexString (random.nextInt()) + StagedEntryFile::temporarySuffix);
-
-        if (! file.exists())
-            return file;
-    }
-}
-
 /** Passes every write on and remembers one that did not store all its
     bytes: juce::FileOutputStream reports a short write (a volume that
     filled up in the middle of a block) only through write's result, not
@@ -64,7 +51,7 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
 {
     staged = false;
     size = 0;
-    temporary = std::make_unique<juce::TemporaryFile> (target, makeTemporaryFile (target));
+    temporary = std::make_unique<juce::TemporaryFile> (target, getUnusedSibling (target));
     const auto file = temporary->getFile();
     auto entryState = juce::Result::ok();
     auto writeFailed = false;
@@ -132,21 +119,67 @@ bool StagedEntryFile::moveIntoPlace()
     return true;
 }
 
+juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const char* suffix)
+{
+    auto& random = juce::Random::getSystemRandom();
+
+    for (;;)
+    {
+        const auto file = target.getSiblingFile ("." + nameStem (target) + "." + juce::String::toHexString (random.nextInt()) + suffix);
+
+        if (! file.exists() && ! platform::isLink (file))
+            return file;
+    }
+}
+
+namespace
+{
+void deleteLeftover (const juce::File& leftover)
+{
+    if (leftover.isDirectory() && ! platform::isLink (leftover))
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (leftover, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+            platform::allowDeletion (entry.getFile());
+
+        platform::allowDeletion (leftover);
+        leftover.deleteRecursively (false);
+        return;
+    }
+
+    platform::allowDeletion (leftover);
+    leftover.deleteFile();
+}
+} // namespace
+
 void StagedEntryFile::removeLeftovers (const juce::File& target)
 {
     if (platform::isLink (target))
         return;
 
-    const auto below = target.isDirectory();
-    const auto folder = below ? target : target.getParentDirectory();
-    const auto pattern = "." + (below ? juce::String ("*") : nameStem (target) + ".*") + temporarySuffix;
+    const auto folder = target.getParentDirectory();
 
     if (! folder.isDirectory())
         return;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, below, pattern, juce::File::findFiles, juce::File::FollowSymlinks::no))
+    // Beside the target: its temporary files, a bundle written beside it,
+    // and an earlier bundle moved aside for the new one. A run killed
+    // between the two moves of a swap left no bundle under the real name:
+    // the earlier one goes back.
+    const auto beside = "." + nameStem (target) + ".*";
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + asideSuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
     {
-        platform::allowDeletion (entry.getFile());
-        entry.getFile().deleteFile();
+        if (! target.exists() && ! platform::isLink (target) && entry.getFile().moveFileTo (target))
+            continue;
+
+        deleteLeftover (entry.getFile());
     }
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        deleteLeftover (entry.getFile());
+
+    // Below a library updated in place: its files' temporary files.
+    if (target.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator (target, true, juce::String (".*") + temporarySuffix, juce::File::findFiles, juce::File::FollowSymlinks::no))
+            deleteLeftover (entry.getFile());
 }

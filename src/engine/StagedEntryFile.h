@@ -46,9 +46,18 @@ public:
     /** The end of every temporary file's name. */
     static constexpr const char* temporarySuffix = ".kestrune-partial";
 
-    /** Deletes the temporary files that a run killed during a write left:
-        for a file target those beside it that were named for it, for a
-        folder (a bundle) those anywhere below it. Links are not followed. */
+    /** The end of the name of an earlier bundle moved aside for a new one. */
+    static constexpr const char* asideSuffix = ".kestrune-old";
+
+    /** A name beside `target` that nothing has yet, of the form every
+        leftover of a write takes: hidden, named for the target, and ending
+        in `suffix`. */
+    static juce::File getUnusedSibling (const juce::File& target, const char* suffix = temporarySuffix);
+
+    /** Clears up after a run killed during a write: the temporary files
+        and folders beside `target` that were named for it, those anywhere
+        below a folder target, and an earlier bundle moved aside, which goes
+        back to its name where nothing took it. Links are not followed. */
     static void removeLeftovers (const juce::File& target);
 
 private:

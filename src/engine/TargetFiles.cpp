@@ -7,6 +7,7 @@
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -20,41 +21,36 @@ juce::String describeLinkRefusal (const char* refusedAction, const juce::File& l
     return "Refused to " + juce::String (refusedAction) + " through the symbolic link " + link.getFullPathName();
 }
 
-/** Makes `folder` and everything below it deletable, as all of it is about
-    to be deleted. Links are neither followed nor changed. */
-void allowDeletionBelow (const juce::File& folder)
+/** Does the file's name match one of `patterns` ("*.a;*.b"), ignoring case? */
+bool matchesPattern (const juce::File& file, const juce::String& patterns)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        platform::allowDeletion (entry.getFile());
+    juce::StringArray wildcards;
+    wildcards.addTokens (patterns, ";", {});
 
-    platform::allowDeletion (folder);
+    for (const auto& wildcard : wildcards)
+        if (file.getFileName().matchesWildcard (wildcard.trim(), true))
+            return true;
+
+    return false;
 }
 
-/** Deletes `folder` with everything below it; links below it are deleted
-    as links, never entered. */
-bool deleteFolder (const juce::File& folder)
+/** The number of "/" in a path: folders are deleted deepest first. */
+int depthOf (const juce::String& path)
 {
-    allowDeletionBelow (folder);
-    return folder.deleteRecursively (false);
+    int depth = 0;
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '/')
+            ++depth;
+
+    return depth;
 }
 
-/** The files below `folder` that match `pattern`, and how many of them the
-    archive does not put there itself. The limit on deleting a tree is for
-    a stored folder gone astray (one that points at a user's own samples),
-    not for an update of the library or bundle that lies there. */
-struct FilesBelow
+bool isEmptyFolder (const juce::File& folder)
 {
-    FilesBelow (TargetQuestions& questions, const juce::File& folder, const juce::String& pattern, const std::set<juce::String>& archivesOwn)
-        : files (questions.findFiles (folder, pattern))
-    {
-        for (const auto& file : files)
-            if (archivesOwn.count (getExtractedFilePath (file, folder)) == 0)
-                ++notTheArchives;
-    }
-
-    juce::Array<juce::File> files;
-    int notTheArchives = 0;
-};
+    const juce::RangedDirectoryIterator entries (folder, false, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no);
+    return begin (entries) == end (entries);
+}
 } // namespace
 
 std::unique_ptr<TargetFiles> TargetFiles::create (payload::Archive& archive, TargetQuestions& questions, const Description& description)
@@ -72,6 +68,15 @@ TargetFiles::TargetFiles (payload::Archive& archiveToUse, TargetQuestions& quest
 
 TargetFiles::~TargetFiles() = default;
 
+bool TargetFiles::deleteFolder (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        platform::allowDeletion (entry.getFile());
+
+    platform::allowDeletion (folder);
+    return folder.deleteRecursively (false);
+}
+
 juce::File TargetFiles::getTarget (const Plan& plan) const
 {
     return plan.folder.getChildFile (description.fileName);
@@ -86,6 +91,11 @@ juce::File TargetFiles::getTopCheckedForLinks (const Plan& plan) const
 juce::String TargetFiles::couldNotCreateFile (const juce::File& target)
 {
     return "Please close all running applications. Could not create the file:\n" + target.getFullPathName();
+}
+
+juce::String TargetFiles::couldNotRemoveFolder (const juce::File& target)
+{
+    return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName();
 }
 
 bool TargetFiles::createFolderAsking (const juce::File& folder)
@@ -109,22 +119,46 @@ TargetFiles::PlanShare TargetFiles::getPlanShare (const Plan& plan, Purpose purp
     share.included = true;
     share.target = getTarget (plan);
     share.createsFolder = ! plan.folder.isDirectory();
-    share.replaces = share.target.exists();
+    // An uninstallation that left only the user's own files in the library
+    // leaves nothing to replace or remove.
+    share.replaces = share.target.exists() && ! InstallationRecord::namesNothing (share.target);
 
     if (purpose != Purpose::install)
         return share;
 
     share.installSize = getInstallSize();
-    share.requiredBytes = share.installSize;
-
-    // A single file is written whole beside the earlier one before that is
-    // removed: at its peak the volume holds both. An earlier bundle is
-    // removed before the new one is written.
-    if (share.replaces && ! share.target.existsAsFile() && ! platform::isLink (share.target))
-        for (const auto& file : questions.findFiles (share.target, "*"))
-            share.requiredBytes -= file.getSize();
-
+    share.requiredBytes = share.installSize - getBytesFreedByUpdate (share.target);
     return share;
+}
+
+juce::int64 TargetFiles::getBytesFreedByUpdate (const juce::File& target)
+{
+    // A single file is written whole beside the earlier one before that is
+    // removed, and a bundle beside the earlier bundle: at their peak the
+    // volume holds both.
+    if (! target.isDirectory() || platform::isLink (target) || ! description.isBundle || description.filePattern.isEmpty())
+        return 0;
+
+    // The library is updated file by file: what the update replaces or
+    // deletes is freed, the user's own files stay.
+    const auto record = InstallationRecord::read (target);
+
+    if (record.state == InstallationRecord::State::refused)
+        return 0;
+
+    const auto deletion = planFolderDeletion (target, record);
+    const auto written = getExtractedPaths (archive, description.archivePath);
+    juce::int64 freed = 0;
+
+    for (const auto& file : deletion.files)
+        if (! written.contains (RelativePaths::of (file, target)))
+            freed += file.getSize();
+
+    for (const auto& path : written.get())
+        if (const auto file = target.getChildFile (path); ! path.endsWithChar ('/') && file.existsAsFile())
+            freed += file.getSize();
+
+    return freed;
 }
 
 //==============================================================================
@@ -192,52 +226,168 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
         return Ending::finished;
 
     questions.showStatus ("Remove Folder: " + target.getFullPathName());
-    const auto& pattern = description.filePattern;
-    const auto archivesOwn = getExtractedFilePaths (archive, description.archivePath);
+    const auto deletion = planFolderDeletion (target, InstallationRecord::read (target));
 
-    if (pattern.isNotEmpty())
+    if (const auto ending = checkFolderDeletion (deletion, target); ending != Ending::finished)
+        return ending;
+
+    if (! deletion.whole)
     {
         questions.showStatus ("Delete/Replace Files");
-        const FilesBelow matching (questions, target, pattern, archivesOwn);
+        const auto remaining = deleteFiles (deletion, target, 0);
 
-        if (matching.notTheArchives > maximumFilesToRemove)
-        {
-            questions.showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::tooManyLibraryFiles) + "\n" + target.getFullPathName());
-            return Ending::cancelled;
-        }
-
-        // Only what is deleted is made deletable: what the library keeps
-        // keeps its permissions.
-        auto allDeleted = true;
-
-        for (const auto& file : matching.files)
-        {
-            platform::allowDeletion (file);
-            allDeleted = file.deleteFile() && allDeleted;
-        }
-
-        if (FilesBelow (questions, target, "*", archivesOwn).files.isEmpty())
+        if (questions.findFiles (target, "*").isEmpty())
         {
             questions.showStatus ("Delete Empty Folder " + target.getFullPathName());
             deleteFolder (target);
         }
 
-        return allDeleted ? Ending::finished : Ending::notDone;
-    }
+        // What is left of the library beside the user's own files, or nothing:
+        // a later start then offers no uninstallation of it.
+        if (target.exists())
+            InstallationRecord::write (target, remaining);
+        else
+            InstallationRecord::remove (target);
 
-    if (FilesBelow (questions, target, "*", archivesOwn).notTheArchives > maximumFilesToRemove)
-    {
-        questions.showInformation ("Internal Error", pleaseContactSupport (SupportErrorNumber::tooManyBundleFiles) + "\n" + target.getFullPathName());
-        return Ending::cancelled;
+        return remaining.isEmpty() ? Ending::finished : Ending::notDone;
     }
 
     if (! questions.retryAsking ([&]
                                  { return deleteFolder (target); },
                                  [&]
-                                 { return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName(); }))
+                                 { return couldNotRemoveFolder (target); }))
         return Ending::cancelled;
 
+    if (! target.exists())
+        InstallationRecord::remove (target);
+
     return removedIfGone();
+}
+
+TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& target, const InstallationRecord& record)
+{
+    FolderDeletion deletion;
+    deletion.whole = description.filePattern.isEmpty();
+
+    if (record.state == InstallationRecord::State::refused)
+    {
+        deletion.refusal = record.refusal;
+        return deletion;
+    }
+
+    const auto archivesOwn = getExtractedPaths (archive, description.archivePath);
+
+    // A bundle goes whole, and so does what an installation without a record
+    // left of the library: its own files and the archive's. The limit is for
+    // a stored folder gone astray (one that points at a user's own samples),
+    // not for an update of what lies there.
+    if (deletion.whole || record.state == InstallationRecord::State::none)
+    {
+        for (const auto& file : questions.findFiles (target, "*"))
+        {
+            const auto path = RelativePaths::of (file, target);
+            const auto named = archivesOwn.contains (path) || record.paths.contains (path);
+
+            if (deletion.whole || named || matchesPattern (file, description.filePattern))
+            {
+                deletion.files.add (file);
+                deletion.notNamed += named ? 0 : 1;
+            }
+        }
+
+        return deletion;
+    }
+
+    // What the record names, and nothing else: the rest is the user's. Each
+    // folder is asked for links once.
+    std::set<juce::String> checked;
+
+    for (const auto& path : record.paths.get())
+    {
+        const auto isFolder = path.endsWithChar ('/');
+        const auto file = target.getChildFile (path);
+        const auto folder = isFolder ? file : file.getParentDirectory();
+
+        if (! file.isAChildOf (target))
+        {
+            deletion.refusal = "Refused the installation record's path outside the folder: " + path;
+            return deletion;
+        }
+
+        if (checked.insert (folder.getFullPathName()).second)
+        {
+            if (const auto link = findLinkOnPath (target, folder); link != juce::File())
+            {
+                deletion.refusal = describeLinkRefusal ("remove anything", link);
+                return deletion;
+            }
+        }
+
+        if (isFolder)
+            deletion.folders.add (path);
+        else if (file.existsAsFile() || platform::isLink (file))
+            deletion.files.add (file);
+
+        for (auto f = folder; f.isAChildOf (target); f = f.getParentDirectory())
+            if (! deletion.folders.add (RelativePaths::of (f, target, true)))
+                break;
+    }
+
+    return deletion;
+}
+
+TargetFiles::Ending TargetFiles::checkFolderDeletion (const FolderDeletion& deletion, const juce::File& target)
+{
+    if (deletion.refusal.isNotEmpty())
+    {
+        questions.showInformation ("Error", "Could not remove:\n" + target.getFullPathName() + "\n" + deletion.refusal);
+        return Ending::notDone;
+    }
+
+    if (deletion.notNamed > maximumFilesToRemove)
+    {
+        const auto number = deletion.whole ? SupportErrorNumber::tooManyBundleFiles : SupportErrorNumber::tooManyLibraryFiles;
+        questions.showInformation ("Internal Error", pleaseContactSupport (number) + "\n" + target.getFullPathName());
+        return Ending::cancelled;
+    }
+
+    return Ending::finished;
+}
+
+RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const juce::File& target, juce::int64 bytesOfRowSoFar)
+{
+    RelativePaths remaining;
+    int deleted = 0;
+
+    // Only what is deleted is made deletable: what the library keeps keeps
+    // its permissions. Tens of thousands of files take seconds.
+    for (const auto& file : deletion.files)
+    {
+        platform::allowDeletion (file);
+
+        if (! file.deleteFile())
+            remaining.add (RelativePaths::of (file, target));
+
+        if (++deleted % 256 == 0)
+            questions.onBytesWritten (bytesOfRowSoFar);
+    }
+
+    juce::StringArray folders (deletion.folders.get());
+    std::stable_sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b)
+                      { return depthOf (a) > depthOf (b); });
+
+    for (const auto& path : folders)
+    {
+        const auto folder = target.getChildFile (path);
+
+        if (folder.isDirectory() && ! platform::isLink (folder) && isEmptyFolder (folder))
+        {
+            platform::allowDeletion (folder);
+            folder.deleteFile();
+        }
+    }
+
+    return remaining;
 }
 
 TargetFiles::Ending TargetFiles::uninstall (const Plan& plan)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InstallationRecord.h"
 #include "engine/TargetQuestions.h"
 #include "payload/Archive.h"
 
@@ -101,11 +102,18 @@ public:
     InstallOutcome install (const Plan& plan);
 
     /** Removes the earlier file or bundle, never through a link and never a
-        tree of more than 150 files that the archive does not put there. */
+        tree of more than 150 files that neither the archive nor the
+        installation's record names. Of the library only what the record
+        names goes (or, for an installation without one, the library's own
+        files), the folder once empty. */
     Ending removeExisting (const Plan& plan);
 
     /** removeExisting for "Uninstall", with what a killed write left. */
     Ending uninstall (const Plan& plan);
+
+    /** The questions after a failed write or removal. */
+    static juce::String couldNotCreateFile (const juce::File& target);
+    static juce::String couldNotRemoveFolder (const juce::File& target);
 
 protected:
     TargetFiles (payload::Archive& archive, TargetQuestions& questions, const Description& description);
@@ -121,13 +129,40 @@ protected:
         only for "Cancel Installation". */
     bool createFolderAsking (const juce::File& folder);
 
-    static juce::String couldNotCreateFile (const juce::File& target);
+    /** What removing the bundle or library folder `target` would delete. */
+    struct FolderDeletion
+    {
+        bool whole = false; // the folder with everything in it; else `files`, then `folders` once empty
+        juce::Array<juce::File> files; // files and links
+        RelativePaths folders;
+        int notNamed = 0; // of what goes, the files that neither the record nor the archive names
+        juce::String refusal; // a record or a link that refuses the removal
+    };
+
+    FolderDeletion planFolderDeletion (const juce::File& target, const InstallationRecord& record);
+
+    /** Shows why `deletion` must not go ahead, if it must not: a refusal
+        (notDone) or more files than the limit (cancelled); else finished. */
+    Ending checkFolderDeletion (const FolderDeletion& deletion, const juce::File& target);
+
+    /** Deletes the files of `deletion`, then its folders that are left
+        empty, deepest first, keeping the window alive with
+        `bytesOfRowSoFar`. Returns the paths that could not be deleted. */
+    RelativePaths deleteFiles (const FolderDeletion& deletion, const juce::File& target, juce::int64 bytesOfRowSoFar);
+
+    /** Deletes `folder` with everything below it; links below it are
+        deleted as links, never entered. */
+    static bool deleteFolder (const juce::File& folder);
 
     payload::Archive& archive;
     TargetQuestions& questions;
     const Description description;
 
 private:
+    /** The bytes that writing over the existing `target` frees before the
+        new files are all in place. */
+    juce::int64 getBytesFreedByUpdate (const juce::File& target);
+
     juce::File getTopCheckedForLinks (const Plan& plan) const;
 
     JUCE_DECLARE_NON_COPYABLE (TargetFiles)

@@ -26,6 +26,10 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     junctions and mount points too)? Never looks at what it points to. */
 bool isLink (const juce::File& file);
 
+/** Does the file system take two names that differ only in letter case
+    for the same file? Under Windows it does; elsewhere they are two files. */
+bool namesIgnoreCase();
+
 /** Makes `file` deletable by this user, changing no one else's rights:
     under Windows clears its read-only attribute, elsewhere gives its owner
     write permission on it and on its folder (deleting a file changes its

@@ -35,6 +35,11 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     return juce::Result::fail (std::strerror (errno));
 }
 
+bool namesIgnoreCase()
+{
+    return false;
+}
+
 bool isLink (const juce::File& file)
 {
     struct stat info;

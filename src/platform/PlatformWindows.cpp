@@ -141,6 +141,11 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     return juce::Result::fail (describeSystemError (::GetLastError()));
 }
 
+bool namesIgnoreCase()
+{
+    return true;
+}
+
 bool isLink (const juce::File& file)
 {
     // Junctions and mount points are reparse points as well: a standard user

@@ -89,6 +89,19 @@ def archives():
         kzip.folder(f"ContentLibrary/Bank{b}/") for b in range(4)] + [
         kzip.file(f"ContentLibrary/Bank{i % 4}/p{i:03}.tesk3", b"preset %d" % i) for i in range(200)] + plugins() + aax(
         files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/Resources/r{i:03}.bin", b"r") for i in range(160)]) + meta()
+    # A library's two versions: 400 presets in eight banks, and samples that
+    # no pattern of the library takes; version 2 has renamed the banks, moved
+    # a sample and changed the presets' bytes.
+    for version, bank, sample in ((1, "Bank{:02}", "Samples/kick{}.wav"), (2, "Factory {:02}", "Drums/kick{}.wav")):
+        banks = [bank.format(b) for b in range(8)]
+        yield f"library-v{version}", [kzip.folder("ContentLibrary/")] + [
+            kzip.folder(f"ContentLibrary/{b}/") for b in banks] + [
+            kzip.file(f"ContentLibrary/{banks[i % 8]}/Preset {i:04}.tesk3", b"v%d preset %d" % (version, i) * version)
+            for i in range(400)] + [kzip.folder("ContentLibrary/" + sample.split("/")[0] + "/")] + [
+            kzip.file("ContentLibrary/" + sample.format(i), b"RIFF" * 100 * version) for i in range(5)] + [
+            kzip.file("ContentLibrary/readme.txt", b"version %d" % version)] + plugins() + aax(
+            files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/Resources/v{version}-{i}.bin", b"r" * version)
+                   for i in range(40)]) + meta(version_txt=f"{version}.0")
     # Nothing of any row can be read whole.
     yield "nothing-readable", damaged(plugins(with32=False) + aax()) + meta()
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else

@@ -1,0 +1,123 @@
+#include "engine/InstallationRecord.h"
+
+#include "engine/StagedEntryFile.h"
+#include "payload/EntryPath.h"
+#include "platform/Platform.h"
+
+namespace
+{
+/** The first line: a record of another form is not taken for one. */
+constexpr const char* header = "Kestrune installation record 1";
+
+constexpr const char* recordSuffix = ".kestrune-record";
+
+/** Does the record's first line say it is one, and is there a line after it? */
+bool readHeader (juce::FileInputStream& in, bool& namesSomething)
+{
+    if (in.readNextLine() != header)
+        return false;
+
+    namesSomething = false;
+
+    while (! in.isExhausted())
+        if (in.readNextLine().isNotEmpty())
+            return namesSomething = true;
+
+    return true;
+}
+} // namespace
+
+juce::File InstallationRecord::getFile (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + recordSuffix);
+}
+
+InstallationRecord InstallationRecord::read (const juce::File& target)
+{
+    InstallationRecord record;
+    const auto file = getFile (target);
+
+    if (platform::isLink (file))
+    {
+        record.state = State::refused;
+        record.refusal = "Refused to read the installation record through the symbolic link " + file.getFullPathName();
+        return record;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk() || in.readNextLine() != header)
+        return record;
+
+    record.state = State::read;
+
+    while (! in.isExhausted())
+    {
+        const auto line = in.readNextLine();
+
+        if (line.isEmpty())
+            continue;
+
+        const auto path = line.endsWithChar ('/') ? line.dropLastCharacters (1) : line;
+
+        if (! isSafeEntryPath (path) || path.containsChar ('\\'))
+        {
+            record.state = State::refused;
+            record.refusal = "Refused the installation record's path outside the folder: " + line;
+            record.paths = {};
+            return record;
+        }
+
+        record.paths.add (line);
+    }
+
+    return record;
+}
+
+bool InstallationRecord::write (const juce::File& target, const RelativePaths& paths)
+{
+    const auto file = getFile (target);
+    const auto temporary = StagedEntryFile::getUnusedSibling (target);
+    auto written = false;
+
+    {
+        juce::FileOutputStream out (temporary);
+
+        if (out.openedOk())
+        {
+            platform::setHidden (temporary, true);
+            out << header << "\n";
+
+            for (const auto& path : paths.get())
+                out << path << "\n";
+
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    // The move replaces a link at the record's name rather than writing
+    // through it.
+    if (written && temporary.moveFileTo (file))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
+void InstallationRecord::remove (const juce::File& target)
+{
+    getFile (target).deleteFile();
+}
+
+bool InstallationRecord::namesNothing (const juce::File& target)
+{
+    const auto file = getFile (target);
+
+    if (platform::isLink (file))
+        return false;
+
+    juce::FileInputStream in (file);
+    auto namesSomething = true;
+    return in.openedOk() && readHeader (in, namesSomething) && ! namesSomething;
+}

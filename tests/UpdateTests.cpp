@@ -1,0 +1,234 @@
+// A library's and a bundle's life across versions: what each installation
+// records, updates that rename files, the user's own files, uninstalling
+// what was installed, a hostile record and a run killed during a swap.
+
+#include "engine/InstallationRecord.h"
+#include "engine/StagedEntryFile.h"
+#include "platform/Platform.h"
+#include "support/RowTestSupport.h"
+#include "support/ScopedMount.h"
+
+using namespace testing_support;
+namespace layout = payload::layout;
+using Ending = TargetFiles::Ending;
+
+namespace
+{
+/** The user's own files in the library folder: presets of their own, notes,
+    and on a file system that tells letter case apart, presets whose names
+    differ from the archive's only in case. */
+juce::StringArray makeUsersFiles (const juce::File& library)
+{
+    juce::StringArray made;
+
+    for (int i = 0; i < 40; ++i)
+        made.add ("My Presets/Mine " + juce::String (i).paddedLeft ('0', 2) + ".tesk3");
+
+    made.add ("My Presets/notes.txt");
+
+    if (! platform::namesIgnoreCase())
+        for (int i = 0; i < 200; ++i)
+            made.add ("BANK00/PRESET " + juce::String (i).paddedLeft ('0', 4) + ".TESK3");
+
+    for (const auto& path : made)
+        makeFile (library.getChildFile (path), "the user's own");
+
+    return made;
+}
+
+juce::StringArray filesOnlyBelow (const juce::File& folder)
+{
+    juce::StringArray files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        files.add (entry.getFile().getRelativePathFrom (folder));
+
+    files.sort (false);
+    return files;
+}
+} // namespace
+
+TEST (Update, ALibraryRenamedBetweenVersionsIsUpdatedAndUninstalledKeepingTheUsersFiles)
+{
+    // Version 2 renames every bank and moves the samples, 400 presets more
+    // than a removal may delete unasked: the earlier version's files are
+    // known from its record, so the update goes through, and the user's
+    // files, which no installation wrote, stay throughout.
+    TempFolder temp;
+    const auto library = temp / "Library.Lumetra";
+    RowFiles v1 ("library-v1", layout::contentLibrary);
+    v1.choose (temp.folder);
+    ASSERT_EQ (v1.install().ending, Ending::finished) << v1.questions.describeSeen();
+    auto users = makeUsersFiles (library);
+
+    RowFiles v2 ("library-v2", layout::contentLibrary);
+    v2.choose (temp.folder);
+    EXPECT_EQ (v2.install().ending, Ending::finished);
+    EXPECT_TRUE (v2.questions.seen.empty()) << v2.questions.describeSeen();
+
+    auto expected = users;
+    expected.add ("readme.txt");
+
+    for (int i = 0; i < 400; ++i)
+        expected.add ("Factory " + juce::String (i % 8).paddedLeft ('0', 2) + "/Preset " + juce::String (i).paddedLeft ('0', 4) + ".tesk3");
+
+    for (int i = 0; i < 5; ++i)
+        expected.add ("Drums/kick" + juce::String (i) + ".wav");
+
+    expected.sort (false);
+    EXPECT_EQ (filesOnlyBelow (library), expected);
+    EXPECT_FALSE ((library / "Bank01").exists()); // emptied folders of version 1 go
+    EXPECT_FALSE ((library / "Samples").exists());
+    EXPECT_EQ ((library / "Factory 03/Preset 0003.tesk3").loadFileAsString(), "v2 preset 3v2 preset 3");
+
+    // The same version again: nothing of the user's is touched.
+    EXPECT_EQ (v2.install().ending, Ending::finished);
+    EXPECT_EQ (filesOnlyBelow (library), expected);
+
+    // Uninstalled: every file it installed goes, samples too; the user's
+    // stay, and a later start finds nothing installed to offer.
+    EXPECT_EQ (v2.uninstall(), Ending::finished);
+    users.sort (false);
+    EXPECT_EQ (filesOnlyBelow (library), users);
+    EXPECT_FALSE (v2.files->getPlanShare (v2.plan, TargetFiles::Purpose::survey).replaces);
+    EXPECT_TRUE (v2.questions.seen.empty()) << v2.questions.describeSeen();
+
+    // Without the user's files, nothing is left at all.
+    for (const auto& path : users)
+        library.getChildFile (path).deleteFile();
+
+    EXPECT_EQ (v2.install().ending, Ending::finished);
+    EXPECT_EQ (v2.uninstall(), Ending::finished);
+    EXPECT_EQ (filesBelow (temp.folder), juce::StringArray());
+}
+
+TEST (Update, ABundleUpdateSwapsTheWholeBundleAndLeavesNoPartOfOneAfterAKill)
+{
+    TempFolder temp;
+    const auto bundle = temp / "Lumetra.aaxplugin";
+    RowFiles v1 ("library-v1", layout::aax64);
+    v1.choose (temp.folder);
+    ASSERT_EQ (v1.install().ending, Ending::finished);
+    const auto v1Files = filesBelow (bundle);
+
+    RowFiles v2 ("library-v2", layout::aax64);
+    v2.choose (temp.folder);
+    ASSERT_EQ (v2.install().ending, Ending::finished);
+    EXPECT_TRUE ((bundle / "Contents/Resources/v2-39.bin").existsAsFile());
+    EXPECT_FALSE ((bundle / "Contents/Resources/v1-0.bin").exists());
+    const auto v2Files = filesBelow (bundle);
+
+    // What a run killed at each moment of the swap leaves, and what the
+    // next run makes of it: the real name always ends up holding one
+    // version whole, and nothing is left beside it.
+    struct Case
+    {
+        const char* moment;
+        bool bundleInPlace; // else moved aside, and the new one not yet in
+        bool stagedLeft;
+    };
+    const Case cases[] = {
+        { "while the new bundle was written beside", true, true },
+        { "between moving the earlier one aside and the new one in", false, true },
+        { "after the new one went in, before the earlier was deleted", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.stagedLeft)
+        {
+            const auto staged = StagedEntryFile::getUnusedSibling (bundle);
+            makeFile (staged / "Contents/Resources/half.bin");
+        }
+
+        if (! c.bundleInPlace)
+            ASSERT_TRUE (bundle.moveFileTo (StagedEntryFile::getUnusedSibling (bundle, StagedEntryFile::asideSuffix))) << c.moment;
+        else
+            makeFile (StagedEntryFile::getUnusedSibling (bundle, StagedEntryFile::asideSuffix) / "Contents/old.bin");
+
+        StagedEntryFile::removeLeftovers (bundle);
+        EXPECT_EQ (filesBelow (bundle), v2Files) << c.moment;
+        EXPECT_EQ (filesBelow (temp.folder).size(), v2Files.size() + 2) << c.moment << ": " << filesBelow (temp.folder).joinIntoString (" "); // the bundle and its record
+    }
+
+    juce::ignoreUnused (v1Files);
+    EXPECT_EQ (v2.uninstall(), Ending::finished);
+    EXPECT_EQ (filesBelow (temp.folder), juce::StringArray());
+}
+
+TEST (Update, ARecordThatLeadsOutOfTheFolderIsRefusedAndNothingIsDeleted)
+{
+    // The library's record lies where other users may write: a path that
+    // leaves the folder, or reaches a file through a link, refuses the
+    // removal with its "Error" box, as a link on the way does.
+    TempFolder outside;
+    const auto victim = outside / "victim.txt";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& library)> plant;
+        const char* refusal; // the box's last line starts so
+    };
+    const Case cases[] = {
+        { "a path with ..", [&] (const juce::File& library)
+          { InstallationRecord::getFile (library).replaceWithText ("Kestrune installation record 1\n../../outside/victim.txt\n"); },
+          "Refused the installation record's path outside the folder: " },
+        { "an absolute path", [&] (const juce::File& library)
+          { InstallationRecord::getFile (library).replaceWithText ("Kestrune installation record 1\n" + victim.getFullPathName() + "\n"); },
+          "Refused the installation record's path outside the folder: " },
+        { "a path through a link", [&] (const juce::File& library)
+          {
+        ASSERT_TRUE (platform::createSymbolicLink (library / "Linked", outside.folder.getFullPathName(), true).wasOk());
+        InstallationRecord::getFile (library).replaceWithText ("Kestrune installation record 1\nLinked/victim.txt\n");
+         },
+          "Refused to remove anything through the symbolic link " },
+        { "a record that is a link", [&] (const juce::File& library)
+          {
+        (outside / "record").replaceWithText ("Kestrune installation record 1\nreadme.txt\n");
+        InstallationRecord::getFile (library).deleteFile();
+        ASSERT_TRUE (platform::createSymbolicLink (InstallationRecord::getFile (library), (outside / "record").getFullPathName(), false).wasOk());
+         },
+          "Refused to read the installation record through the symbolic link " },
+               };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto library = temp / "Library.Lumetra";
+        RowFiles row ("library-v1", layout::contentLibrary);
+        row.choose (temp.folder);
+        ASSERT_EQ (row.install().ending, Ending::finished) << c.what;
+        makeFile (victim, "someone's own");
+        c.plant (library);
+        const auto before = filesBelow (library);
+
+        for (auto install : { false, true })
+        {
+            row.questions.seen.clear();
+            EXPECT_EQ (install ? row.install().ending : row.uninstall(), Ending::notDone) << c.what;
+            ASSERT_EQ (row.questions.seen.size(), 1u) << c.what;
+            EXPECT_EQ (row.questions.seen[0].title, "Error");
+            EXPECT_TRUE (row.questions.seen[0].message.startsWith ("Could not remove:\n" + library.getFullPathName() + "\n" + c.refusal)) << row.questions.seen[0].message;
+            EXPECT_EQ (victim.loadFileAsString(), "someone's own") << c.what;
+            EXPECT_EQ (filesBelow (library), before) << c.what;
+        }
+    }
+}
+
+TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
+{
+    TempFolder temp;
+    ScopedMount volume (temp / "small", 64);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+    RowFiles row ("library-v2", layout::contentLibrary);
+    row.choose (volume.folder);
+    volume.fill (2);
+    row.questions.answer (RetryIgnoreCancel::ignore);
+
+    EXPECT_EQ (row.install().ending, Ending::notDone);
+    EXPECT_EQ (row.questions.seen.size(), 1u) << row.questions.describeSeen();
+}
