@@ -184,9 +184,9 @@ TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
         { "directory-offset-4-high", 0, "Installation has finished!|", 0, 4, 10 },
         { "damaged-vst3", 1, "Installation incomplete!|These were not installed:\\nVST3 64bit\\n", 1, 3, 8 },
         { "nothing-readable", 6, "Installation failed!|Nothing was installed.", 1, 0, 0 },
-        // One file of the bundle does not read whole: the rest is written and
-        // its folder stored, but it is not installed.
-        { "damaged", 1, "Installation incomplete!|These were not installed:\\nAAX 64bit\\n", 1, 4, 10 },
+        // One file of the bundle does not read whole: the bundle is not put in
+        // place, nor its folder stored; the other rows are installed.
+        { "damaged", 1, "Installation incomplete!|These were not installed:\\nAAX 64bit\\n", 1, 4, 8 },
     };
 
     for (const auto& c : cases)

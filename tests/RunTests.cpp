@@ -69,7 +69,7 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
     const Case cases[] = {
         { "complete", "VST3_64", "finished", true },
         { "damaged-vst3", "VST3_64", "not installed", false }, // nothing written
-        { "bundle-missing-folder", "AAX_64", "not installed", true }, // partly written: a later run finds it
+        { "bundle-missing-folder", "AAX_64", "not installed", false }, // never put in place part-written
     };
 
     for (const auto& c : cases)
