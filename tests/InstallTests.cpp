@@ -2,6 +2,7 @@
 // read-only volumes, files held open, a killed write) and hostile archives.
 
 #include "engine/StagedEntryFile.h"
+#include "payload/ProductArchiveCheck.h"
 #include "support/RowTestSupport.h"
 #include "support/ScopedMount.h"
 
@@ -473,4 +474,53 @@ TEST (Install, ABundleWithAFileHeldByTheHostIsSwappedInAndTheEarlierOneClearedLa
 
     EXPECT_EQ (row.uninstall(), Ending::finished);
     EXPECT_EQ (filesBelow (temp.folder), juce::StringArray()) << filesBelow (temp.folder).joinIntoString (" ");
+}
+
+TEST (Install, NamesWindowsWouldNotWriteAsNamedAreRefusedByTheInstallerAndTheCheckAlike)
+{
+    // The vendor's check called these fine while the installer skipped them
+    // in silence, wrote them under another name or failed: now both refuse
+    // them, with the same words, and the row is not installed.
+    struct Case
+    {
+        const char* tag;
+        const layout::Row& row;
+        const char* problem; // the start of what both say
+    };
+    const Case cases[] = {
+        { "backslash", layout::contentLibrary, "holds a backslash" },
+        { "backslash-dotdot", layout::contentLibrary, "leaves its folder" },
+        { "long", layout::contentLibrary, "has a part longer than 255" },
+        { "device", layout::contentLibrary, "has a part that Windows takes for a device" },
+        { "device-bare", layout::contentLibrary, "has a part that Windows takes for a device" },
+        { "trailing-dot", layout::contentLibrary, "has a part that ends in a dot" },
+        { "trailing-space", layout::contentLibrary, "has a part that ends in a dot" },
+        { "dot-part", layout::contentLibrary, "has a \".\" part" },
+        { "character", layout::contentLibrary, "has a character that Windows does not take" },
+        { "tilde", layout::contentLibrary, "has a part that begins with \"~\"" },
+        { "tilde-link", layout::aax64, "has a part that begins with \"~\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto archive = juce::String ("names-") + c.tag;
+        const auto problems = payload::checkProductArchive (std::make_unique<juce::MemoryInputStream> (loadArchive (archive), true), archive);
+        juce::StringArray lines;
+
+        for (const auto& p : problems)
+            if (! p.problem.startsWith ("comes before any"))
+                lines.add (p.entry + ": " + p.problem);
+
+        ASSERT_EQ (lines.size(), 1) << c.tag << ": " << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (c.problem) && lines[0].endsWith ("; the installer refuses it")) << lines[0];
+
+        RowFiles row (archive, c.row);
+        TempFolder temp;
+        row.choose (temp.folder / "chosen");
+        EXPECT_EQ (row.install().ending, Ending::notDone) << c.tag;
+        ASSERT_EQ (row.questions.seen.size(), 1u) << c.tag << ": " << row.questions.describeSeen();
+        EXPECT_EQ (row.questions.seen[0].title, "Error");
+        EXPECT_TRUE (row.questions.seen[0].message.contains (c.problem) || juce::String (c.problem) == "leaves its folder") << row.questions.seen[0].message;
+        EXPECT_EQ (filesBelow (temp.folder).joinIntoString (" ").contains ("pwned"), false) << c.tag;
+    }
 }

@@ -118,10 +118,13 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
             continue;
 
         // Refused, never written: an entry that would land outside the
-        // destination, or inside a link that this extraction created.
+        // destination or inside a link that this extraction created, or
+        // that Windows would write under another name, or not at all.
         if (walk.getKind() == Kind::refused)
         {
-            outcome.result = juce::Result::fail ("Refused archive entry outside the destination: " + name);
+            outcome.result = juce::Result::fail (walk.getProblem() == NameProblem::leavesFolder
+                                                     ? "Refused archive entry outside the destination: " + name
+                                                     : "Refused archive entry " + name + ": it " + describe (walk.getProblem()));
             return outcome;
         }
 
@@ -168,6 +171,12 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                 listener.entryUnreadable();
                 ++outcome.entriesSkipped;
                 continue;
+            }
+
+            if (hasTildePart (linkText))
+            {
+                outcome.result = juce::Result::fail ("Refused archive entry " + name + ": its link target " + describe (NameProblem::tildePart));
+                return outcome;
             }
 
             // A link points where it will lie once the bundle is in place.

@@ -60,7 +60,7 @@ InstallationRecord InstallationRecord::read (const juce::File& target)
 
         const auto path = line.endsWithChar ('/') ? line.dropLastCharacters (1) : line;
 
-        if (! isSafeEntryPath (path) || path.containsChar ('\\'))
+        if (findNameProblem (path) != NameProblem::none)
         {
             record.state = State::refused;
             record.refusal = "Refused the installation record's path outside the folder: " + line;

@@ -15,11 +15,15 @@ bool BundleWalk::next()
     {
         const auto& name = getName();
 
-        if (! name.startsWith (prefix))
+        // A backslash where the prefix has "/" still names the bundle's
+        // entry, which Windows would write there: it is refused, not passed
+        // over in silence.
+        if (! name.startsWith (prefix) && ! name.replaceCharacter ('\\', '/').startsWith (prefix))
             continue;
 
         folderEntry = false;
         path = {};
+        problem = NameProblem::none;
 
         if (name.length() == prefix.length())
         {
@@ -38,14 +42,16 @@ bool BundleWalk::next()
 
         // Below the bundle's folder the name may leave it even where the
         // whole name did not ("//" or a drive letter after the prefix).
-        if (! isSafeEntryPath (rel))
+        problem = findNameProblem (rel);
+
+        if (problem != NameProblem::none)
         {
             kind = Kind::refused;
             path = rel;
             return true;
         }
 
-        path = rel.replaceCharacter ('\\', '/');
+        path = rel;
         kind = folderEntry ? Kind::folder : (getEntry().isSymbolicLink ? Kind::link : Kind::file);
         return true;
     }

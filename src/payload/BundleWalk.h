@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payload/Archive.h"
+#include "payload/EntryPath.h"
 
 namespace payload
 {
@@ -20,7 +21,7 @@ public:
     enum class Kind
     {
         bundleFolder, // the prefix's own entry, or a folder entry naming it ("Bundle//", "Bundle/./"): nothing to create
-        refused, // a path that would leave the bundle's folder: never written
+        refused, // a path that would leave the bundle's folder, or that Windows would not write as named (getProblem): never written
         folder,
         file,
         link // a stored symbolic link (a folder entry stays a folder)
@@ -29,7 +30,8 @@ public:
     /** `archive` must outlive the walk. */
     BundleWalk (const Archive& archive, const juce::String& prefix);
 
-    /** Moves to the next entry below the prefix; false past the last. */
+    /** Moves to the next entry below the prefix (with "\\" read as "/" for
+        the prefix's part); false past the last. */
     bool next();
 
     /** The entry in archive order. Its bytes are read by its name, through
@@ -37,6 +39,9 @@ public:
     const juce::ZipFile::ZipEntry& getEntry() const { return *archive.getEntry (index); }
     const juce::String& getName() const { return getEntry().filename; }
     Kind getKind() const { return kind; }
+
+    /** Why a refused entry is refused. */
+    NameProblem getProblem() const { return problem; }
 
     /** Told by a trailing separator, whatever the kind: refused folders too. */
     bool isFolderEntry() const { return folderEntry; }
@@ -52,5 +57,6 @@ private:
     Kind kind = Kind::bundleFolder;
     bool folderEntry = false;
     juce::String path;
+    NameProblem problem = NameProblem::none;
 };
 } // namespace payload

@@ -17,3 +17,34 @@ juce::String getEntryPathBelow (const juce::String& name, const juce::String& pr
     nothing but separators and "." parts? A folder entry such as
     "ContentLibrary//" or "Bundle/./" then has nothing to create. */
 bool namesDestinationItself (const juce::String& relativePath);
+
+/** Why a path below a bundle's folder would not be written as named on
+    Windows, where the installer writes it, or none. The installer refuses
+    such entries and the vendor's check names them, from this one rule. */
+enum class NameProblem
+{
+    none,
+    leavesFolder, // see isSafeEntryPath
+    backslash,
+    dotPart,
+    deviceName,
+    trailingDotOrSpace,
+    tooLong,
+    forbiddenCharacter,
+    tildePart
+};
+
+/** Does a part of `path` ("/" or "\\" between them) begin with "~"? JUCE takes
+    a path that begins so for one below a user's home folder, wherever it
+    is joined to; a link's text too. */
+bool hasTildePart (const juce::String& path);
+
+/** The first problem of `relativePath` ("/" between its parts). */
+NameProblem findNameProblem (const juce::String& relativePath);
+
+/** What the problem is, as the installer's "Error" box and the check say it. */
+juce::String describe (NameProblem problem);
+
+/** The longest name of a file or folder that Windows' file systems take, in
+    UTF-16 code units. */
+constexpr int maximumNameLength = 255;

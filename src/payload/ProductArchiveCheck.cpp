@@ -121,7 +121,11 @@ bool staysInsideBundle (const juce::String& folder, const juce::String& linkText
     return true;
 }
 
-const char* const leavesFolder = "leaves its folder (an absolute path, a drive letter or a \"..\" part); the installer refuses it";
+/** An entry the installer would not write as named. */
+juce::String refusedName (NameProblem problem)
+{
+    return describe (problem) + "; the installer refuses it";
+}
 
 class Checker
 {
@@ -182,7 +186,7 @@ private:
             const auto& name = entry->filename;
 
             if (! isSafeEntryPath (withoutTrailingSeparator (name)))
-                add (name, leavesFolder);
+                add (name, refusedName (NameProblem::leavesFolder));
 
             const auto first = archive->findEntry (name);
 
@@ -328,8 +332,8 @@ private:
             if (walk.getKind() == Kind::refused)
             {
                 // Reported here only where the whole name did not already.
-                if (isSafeEntryPath (withoutTrailingSeparator (name)))
-                    add (name, leavesFolder);
+                if (walk.getProblem() != NameProblem::leavesFolder || isSafeEntryPath (withoutTrailingSeparator (name)))
+                    add (name, refusedName (walk.getProblem()));
 
                 continue;
             }
@@ -371,6 +375,8 @@ private:
                 add (name, "is a symbolic link whose text is longer than " + juce::String (Archive::maximumLinkTextBytes) + " bytes; the installer cannot read it");
             else if (target.isEmpty())
                 add (name, "is a symbolic link without a target");
+            else if (hasTildePart (target))
+                add (name, "is a symbolic link whose target " + refusedName (NameProblem::tildePart));
             else if (isAbsoluteLinkText (target))
                 add (name, "is a symbolic link to the absolute path \"" + visible (target) + "\"; links in a bundle must be relative");
             else if (! staysInsideBundle (parent, target))

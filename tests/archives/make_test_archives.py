@@ -121,6 +121,21 @@ def archives():
                       ("absolute", "//tmp/kestrune-escaped.txt"), ("drive", "C:/escaped.txt"),
                       ("nested-dotdot", "Contents/../../escaped.txt")):
         yield "hostile-" + tag, plugins() + aax(files=[kzip.file(f"AAX/{P}.aaxplugin/" + name, b"escaped")]) + meta()
+    # Names that Windows would write under another name, or not at all, and
+    # a link to a home folder: each beside a whole library and bundle.
+    for tag, entry in (("backslash", kzip.file("ContentLibrary\\Sub\\inside.txt", b"x")),
+                       ("backslash-dotdot", kzip.file("ContentLibrary\\..\\..\\pwned-bs.txt", b"x")),
+                       ("long", kzip.file("ContentLibrary/" + "a" * 300 + ".txt", b"x")),
+                       ("device", kzip.file("ContentLibrary/CON.txt", b"x")),
+                       ("device-bare", kzip.file("ContentLibrary/Presets/NUL", b"x")),
+                       ("trailing-dot", kzip.file("ContentLibrary/Presets/c.tesk3.", b"x")),
+                       ("trailing-space", kzip.file("ContentLibrary/Presets/c.tesk3 ", b"x")),
+                       ("dot-part", kzip.file("ContentLibrary/Presets/.", b"x")),
+                       ("character", kzip.file("ContentLibrary/Presets/a?b.tesk3", b"x")),
+                       ("tilde", kzip.file("ContentLibrary/~root/x.txt", b"x")),
+                       ("tilde-link", kzip.symlink(f"AAX/{P}.aaxplugin/Contents/home", "~"))):
+        yield "names-" + tag, [kzip.folder("ContentLibrary/"), kzip.folder("ContentLibrary/Presets/")] + library()[1:] + [
+            entry] + plugins() + aax() + meta()
     yield "hostile-link", plugins() + aax(files=[
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/out", "../../.."),
         kzip.file(f"AAX/{P}.aaxplugin/Contents/out/escaped.txt", b"escaped"),
