@@ -136,9 +136,34 @@ const juce::ZipFile::ZipEntry* Archive::getEntry (int index) const
     return zip->getEntry (index);
 }
 
+/** The first entry of each name in upper case: findEntry's rule. */
+struct Archive::NameIndex
+{
+    std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName;
+};
+
+const Archive::NameIndex& Archive::getNameIndex() const
+{
+    // Every entry of a bundle is read by its name: a walk of the entries per
+    // name grew with the square of their number (minutes for a library of
+    // tens of thousands of presets).
+    if (nameIndex == nullptr)
+    {
+        nameIndex = std::make_unique<NameIndex>();
+        nameIndex->firstOfName.reserve ((size_t) zip->getNumEntries());
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+            nameIndex->firstOfName.try_emplace (zip->getEntry (i)->filename, i);
+    }
+
+    return *nameIndex;
+}
+
 int Archive::findEntry (const juce::String& name) const
 {
-    return zip->getIndexOfFileName (name, true);
+    const auto& index = getNameIndex().firstOfName;
+    const auto found = index.find (name);
+    return found != index.end() ? found->second : -1;
 }
 
 bool Archive::contains (const juce::String& prefix) const
@@ -172,11 +197,10 @@ const std::vector<int>& Archive::getFirstOfEachName() const
     // plan's time for its row.
     if (firstOfEachName.empty() && zip->getNumEntries() > 0)
     {
-        std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName ((size_t) zip->getNumEntries());
         firstOfEachName.reserve ((size_t) zip->getNumEntries());
 
         for (int i = 0; i < zip->getNumEntries(); ++i)
-            firstOfEachName.push_back (firstOfName.try_emplace (zip->getEntry (i)->filename, i).first->second);
+            firstOfEachName.push_back (findEntry (zip->getEntry (i)->filename));
     }
 
     return firstOfEachName;

@@ -93,6 +93,10 @@ private:
     std::unique_ptr<juce::ZipFile> zip;
     std::vector<juce::uint32> recordedCrcs; // one per entry of zip
     mutable std::vector<int> firstOfEachName; // getFirstOfEachName's, once found
+
+    struct NameIndex;
+    const NameIndex& getNameIndex() const;
+    mutable std::unique_ptr<NameIndex> nameIndex; // findEntry's, made on its first call
     juce::Result directoryState = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE (Archive)

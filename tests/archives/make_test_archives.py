@@ -102,6 +102,9 @@ def archives():
             kzip.file("ContentLibrary/readme.txt", b"version %d" % version)] + plugins() + aax(
             files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/Resources/v{version}-{i}.bin", b"r" * version)
                    for i in range(40)]) + meta(version_txt=f"{version}.0")
+    # A bundle whose write takes long enough to be killed in the middle: a
+    # 400 MB binary of zeros, 400 KB deflated.
+    yield "aax-large", plugins() + aax(files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/x64/big.bin", bytes(400 << 20))]) + meta()
     # Nothing of any row can be read whole.
     yield "nothing-readable", damaged(plugins(with32=False) + aax()) + meta()
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else

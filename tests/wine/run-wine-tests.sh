@@ -412,6 +412,36 @@ flow_cases() {
     fail "library renamed between versions $who" "RC=$(rc_of lib1)/$(rc_of lib2)/$(rc_of lib3); left: $(find "$library" -type f 2>/dev/null | head -5 | tr '\n' ' '); $(tail_of lib2) $(tail_of lib3)"
   fi
 
+  # h. A bundle update killed while the new bundle is written: the real name
+  # holds the earlier bundle whole, and the next run installs the new one
+  # with nothing left beside it.
+  fresh_state
+  mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
+  local plugins="$PF64/Common Files/Avid/Audio/Plug-Ins/Orvane" earlier killed_ok=1 pid
+  autopilot aax1 "$install" complete
+  earlier=$(cd "$plugins/Lumetra.aaxplugin" 2>/dev/null && find . -type f -exec md5sum {} + | sort)
+  KESTRUNE_AUTOPILOT="$install" KESTRUNE_TEST_ARCHIVE="$(to_windows "$ARCHIVES/aax-large.zip")" \
+    "$WINE" "$WORK/bin/autopilot.exe" >"$WORK/aax2.out" 2>/dev/null &
+  pid=$!
+  disown "$pid"
+  for _ in $(seq 1200); do
+    compgen -G "$plugins/.Lumetra.aaxplugin.*.kestrune-partial/Contents/x64/.big.bin.*" >/dev/null && break
+    sleep 0.05
+  done
+  compgen -G "$plugins/.Lumetra.aaxplugin.*.kestrune-partial/Contents/x64/.big.bin.*" >/dev/null || killed_ok=0
+  "$WINESERVER" -k 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  [[ -n "$earlier" && "$(cd "$plugins/Lumetra.aaxplugin" && find . -type f -exec md5sum {} + | sort)" == "$earlier" ]] || killed_ok=0
+  autopilot aax3 "$install" aax-large
+  [[ $(rc_of aax3) == 0 && $(stat -c %s "$plugins/Lumetra.aaxplugin/Contents/x64/big.bin" 2>/dev/null) == $((400 << 20)) ]] || killed_ok=0
+  [[ -z "$(find "$plugins" -name '*.kestrune-partial' -o -name '*.kestrune-old')" ]] || killed_ok=0
+  if ((killed_ok)); then
+    pass "bundle update killed during its write $who: the earlier bundle whole under its name, the next run installs the new one, nothing left beside"
+  else
+    fail "bundle update killed during its write $who" "$(find "$plugins" -maxdepth 1 2>&1 | tr '\n' ' ' | cut -c1-600); $(tail_of aax3)"
+  fi
+  rm -rf "$plugins"
+
   # f. Screenshots of the Windows build (the licence screen comes from the
   # shipped exe above): the rows once the start-up search has ended.
   fresh_state
