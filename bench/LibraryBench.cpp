@@ -57,10 +57,18 @@ struct TimedQuestions : TargetQuestions
     double last = now(), longestGap = 0;
 };
 
+juce::MemoryBlock loadWhole (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 struct Library
 {
     Library (const juce::File& zip, TimedQuestions& questions)
-        : archive (std::make_unique<juce::FileInputStream> (zip))
+        // Held in memory, as the installer holds its embedded archive.
+        : archive (std::make_unique<juce::MemoryInputStream> (loadWhole (zip), true))
     {
         const auto& row = payload::layout::contentLibrary;
         files = TargetFiles::create (archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, {} });

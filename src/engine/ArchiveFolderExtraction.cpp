@@ -74,25 +74,6 @@ juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juc
     return link;
 }
 
-juce::Result checkArchiveFolder (payload::Archive& archive, const juce::String& prefix)
-{
-    // Every file and link below the prefix, refused ones included.
-    for (payload::BundleWalk walk (archive, prefix); walk.next();)
-    {
-        if (walk.getKind() == payload::BundleWalk::Kind::bundleFolder || walk.isFolderEntry())
-            continue;
-
-        juce::String linkText;
-        auto read = walk.getEntry().isSymbolicLink ? archive.readLinkText (walk.getName(), linkText)
-                                                   : archive.streamEntry (walk.getName(), nullptr);
-
-        if (read.failed())
-            return read;
-    }
-
-    return juce::Result::ok();
-}
-
 ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,

@@ -75,7 +75,3 @@ juce::File findLinkOnPath (const juce::File& top, const juce::File& file);
     folder entry itself. Entries that extractArchiveFolder refuses for their
     names are passed over. */
 juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juce::String& prefix, const juce::File& top, const juce::File& destination);
-
-/** Reads every file and link entry below `prefix` as extractArchiveFolder
-    does (nothing written) and fails at the first that does not read whole. */
-juce::Result checkArchiveFolder (payload::Archive& archive, const juce::String& prefix);

@@ -222,8 +222,14 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
         return removedIfGone();
     }
 
+    // A record of a folder that is gone names nothing that is there.
     if (! target.isDirectory())
+    {
+        if (! target.exists() && ! platform::isLink (InstallationRecord::getFile (target)))
+            InstallationRecord::remove (target);
+
         return Ending::finished;
+    }
 
     questions.showStatus ("Remove Folder: " + target.getFullPathName());
     const auto deletion = planFolderDeletion (target, InstallationRecord::read (target));

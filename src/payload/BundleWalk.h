@@ -8,7 +8,7 @@ namespace payload
 /** The entries of a bundle as the installer takes them: every entry whose
     name starts with `prefix`, in archive order, each with what it is and
     the path it lands at below the bundle's folder. The extraction, its
-    search for links, the read before an earlier bundle is removed and the
+    search for links, the installation's record and the
     vendor's check all walk a bundle through this one classification.
 
         payload::BundleWalk walk (archive, prefix);
