@@ -40,3 +40,6 @@ ensure_display 90
 
 python3 bench/run_benchmarks.py --build "$(preset_dir bench)" --win "$(preset_dir windows-i686)" \
   --sizes "$sizes" ${args[@]+"${args[@]}"}
+
+# A sample library's life at several sizes (bench/library_life.py).
+python3 bench/library_life.py "$(preset_dir bench)/bench/kestrune_library_bench"
