@@ -69,9 +69,9 @@ TEST (Plan, AnUpdateCountsAsFreedOnlyWhatItReplacesOrDeletes)
         EXPECT_EQ (share.requiredBytes, share.installSize);
     }
 
-    // The library is updated where it lies: what the update replaces and
-    // the earlier version's files it deletes are freed; the user's own
-    // files, which stay, are not.
+    // The library is updated where it lies, the earlier version's files
+    // deleted once the new ones are in place: only what is written over is
+    // freed, and the user's own files, which stay, are not.
     RowFiles v1 ("library-v1", layout::contentLibrary);
     TempFolder temp;
     v1.choose (temp.folder);
@@ -84,7 +84,7 @@ TEST (Plan, AnUpdateCountsAsFreedOnlyWhatItReplacesOrDeletes)
     v2.choose (temp.folder);
     const auto share = v2.files->getPlanShare (v2.plan, TargetFiles::Purpose::install);
     EXPECT_TRUE (share.replaces);
-    EXPECT_EQ (share.requiredBytes, v2.files->getInstallSize() - v1.files->getInstallSize());
+    EXPECT_EQ (share.requiredBytes, v2.files->getInstallSize() - (library / "readme.txt").getSize()); // the one file of the same name
 }
 
 TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)

@@ -139,23 +139,15 @@ juce::int64 TargetFiles::getBytesFreedByUpdate (const juce::File& target)
     if (! target.isDirectory() || platform::isLink (target) || ! description.isBundle || description.filePattern.isEmpty())
         return 0;
 
-    // The library is updated file by file: what the update replaces or
-    // deletes is freed, the user's own files stay.
-    const auto record = InstallationRecord::read (target);
-
-    if (record.state == InstallationRecord::State::refused)
-        return 0;
-
-    const auto deletion = planFolderDeletion (target, record);
-    const auto written = getExtractedPaths (archive, description.archivePath);
+    // The library is updated file by file, each written over its place, and
+    // the earlier version's other files go only once all are in place: at
+    // its peak the volume has lost only what was written over. The user's
+    // own files stay.
     juce::int64 freed = 0;
-
-    for (const auto& file : deletion.files)
-        if (! written.contains (RelativePaths::of (file, target)))
-            freed += file.getSize();
+    const auto written = getExtractedPaths (archive, description.archivePath);
 
     for (const auto& path : written.get())
-        if (const auto file = target.getChildFile (path); ! path.endsWithChar ('/') && file.existsAsFile())
+        if (const auto file = target.getChildFile (path); ! path.endsWithChar ('/') && file.existsAsFile() && ! platform::isLink (file))
             freed += file.getSize();
 
     return freed;

@@ -160,7 +160,8 @@ protected:
 
 private:
     /** The bytes that writing over the existing `target` frees before the
-        new files are all in place. */
+        new files are all in place: the run needs the install size less
+        these at its peak. */
     juce::int64 getBytesFreedByUpdate (const juce::File& target);
 
     juce::File getTopCheckedForLinks (const Plan& plan) const;
