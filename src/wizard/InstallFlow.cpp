@@ -132,17 +132,34 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     progress->setProgress (1.0f);
 }
 
+bool MainContentComponent::appliesOnThisSystem (PluginLocationInstaller& target) const
+{
+    return operatingSystemIs64Bit || ! target.is64Bit();
+}
+
+bool MainContentComponent::checkAnyRowTicked (bool install)
+{
+    for (auto* target : targets)
+        if (appliesOnThisSystem (*target) && target->enableToggle.getToggleState())
+            return true;
+
+    // Nothing to plan or confirm: the window stays, so that the user can
+    // tick a row, and leaving now returns 0 as nothing was touched.
+    showInformation (juce::String ("Nothing to ") + (install ? "install" : "uninstall"),
+                     juce::String ("No row is ticked: nothing was ") + (install ? "installed." : "removed."));
+    return false;
+}
+
 bool MainContentComponent::forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step)
 {
-    // 64-bit rows take no part under 32-bit Windows, but still count in the
-    // progress fraction.
+    // Rows that do not apply still count in the progress fraction.
     const auto n = targets.size();
 
     for (int i = 0; i < n; ++i)
     {
         auto* target = targets[i];
 
-        if (target->is64Bit() && ! operatingSystemIs64Bit)
+        if (! appliesOnThisSystem (*target))
             continue;
 
         keepAlive.beginRow ((float) i / (float) n, (float) (i + 1) / (float) n, target->installSizeInPlan);
@@ -158,6 +175,9 @@ bool MainContentComponent::forEachApplicableTarget (const std::function<bool (Pl
 void MainContentComponent::runInstall()
 {
     RunGuard guard (*this);
+
+    if (! checkAnyRowTicked (true))
+        return;
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
@@ -186,6 +206,9 @@ void MainContentComponent::runInstall()
 void MainContentComponent::runUninstall()
 {
     RunGuard guard (*this);
+
+    if (! checkAnyRowTicked (false))
+        return;
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;

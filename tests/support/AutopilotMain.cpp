@@ -13,6 +13,7 @@
 //     ready                  wait until the start-up search has ended
 //     answered:<n>           wait until n boxes have been answered in all
 //                            (a click's run lets later clicks through)
+//     untick                 switch off every enabled row, as clicks on them would
 //     dump                   print the rows and folders
 //     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
@@ -142,6 +143,12 @@ private:
         {
             if (main == nullptr || ! main->uninstallButton.isVisible())
                 return;
+        }
+        else if (step == "untick" && main != nullptr)
+        {
+            for (auto* row : main->targets)
+                if (row->isEnabled())
+                    row->enableToggle.setToggleState (false, juce::sendNotification);
         }
         else if (step == "dump" && main != nullptr)
         {
