@@ -121,10 +121,11 @@ kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
             MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE
+    KESTRUNE_EXE="$<TARGET_FILE:Kestrune>"
     KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
     KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
 kestrune_embed_payload(kestrune_gui_tests "${KESTRUNE_DEMO_ARCHIVE}")
-add_dependencies(kestrune_gui_tests kestrune_autopilot kestrune_missing_name_and_logo)
+add_dependencies(kestrune_gui_tests Kestrune kestrune_autopilot kestrune_missing_name_and_logo)
 
 # The vendor's archive check: archives from real ZIP tools, and a build that
 # must stop at a broken product archive (a fresh tree, checked before
