@@ -5,6 +5,7 @@
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
+#include "wizard/SummaryBox.h"
 #include "wizard/SummaryText.h"
 
 namespace
@@ -189,15 +190,11 @@ void MainContentComponent::runInstall()
 
     if (notEnoughSpace)
     {
-        showInformation ("Not Enough Space!", spaceText + "\n" + summary);
+        showSummaryBox (juce::MessageBoxIconType::InfoIcon, "Not Enough Space!", summary, spaceText, SpaceLines::aboveSummary, "OK");
         return;
     }
 
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
-                                              "Please confirm the installation settings:",
-                                              summary + "\n" + spaceText + "\n",
-                                              "Install Now!",
-                                              "Cancel"))
+    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:", summary, spaceText, SpaceLines::belowSummary, "Install Now!", "Cancel") != 1)
         return;
 
     runTargets (true);
@@ -220,7 +217,7 @@ void MainContentComponent::runUninstall()
         summary << "The following files will be removed:\n"
                 << text << "\n";
 
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, "Uninstall Now!", "Cancel"))
+    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, {}, SpaceLines::belowSummary, "Uninstall Now!", "Cancel") != 1)
         return;
 
     runTargets (false);

@@ -29,6 +29,7 @@
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 #include "app/MainWindow.h"
+#include "support/BoxText.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
@@ -201,7 +202,7 @@ private:
                 lastBoxOpenedAt = juce::Time::getMillisecondCounter();
                 lastBoxAnswered = false;
                 const auto title = alert->getName();
-                sayEvent ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
+                sayEvent ("BOX " + title + "|" + testing_support::getBoxText (*alert));
             }
 
             if (alert == lastBox.getComponent() && ! lastBoxAnswered)
