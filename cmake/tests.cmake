@@ -31,6 +31,7 @@ add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.sta
 
 # The program driven by a script (tests/support/AutopilotMain.cpp).
 kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
+target_include_directories(kestrune_autopilot PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 
 # Cross-built for Windows, the archives, the autopilot and a program that
 # holds a file open as a host holds a plug-in are all tests/wine needs: the
@@ -121,10 +122,11 @@ kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
             MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE
+    KESTRUNE_EXE="$<TARGET_FILE:Kestrune>"
     KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
     KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
 kestrune_embed_payload(kestrune_gui_tests "${KESTRUNE_DEMO_ARCHIVE}")
-add_dependencies(kestrune_gui_tests kestrune_autopilot kestrune_missing_name_and_logo)
+add_dependencies(kestrune_gui_tests Kestrune kestrune_autopilot kestrune_missing_name_and_logo)
 
 # The vendor's archive check: archives from real ZIP tools, and a build that
 # must stop at a broken product archive (a fresh tree, checked before

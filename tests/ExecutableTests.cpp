@@ -67,6 +67,16 @@ TEST (Executable, CancelOrClosingTheWindowEndsWithZero)
     }
 }
 
+TEST (Executable, WithoutADisplayTheShippedProgramSaysSoAndEndsWith4000)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "env", "-u", "DISPLAY", KESTRUNE_EXE }, juce::ChildProcess::wantStdErr));
+    const auto errors = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (30000));
+    EXPECT_EQ (errors, juce::String ("Kestrune needs a display to show its window.\n"));
+    EXPECT_EQ (process.getExitCode(), 4000u % 256u); // POSIX passes the low 8 bits on
+}
+
 TEST (Executable, ARowWhoseFilesAreMissingEndsWith3000)
 {
     auto run = runInstaller (autopilotExecutable(), "box:Internal Error=OK;click:I Agree", "missing-vst64");

@@ -123,10 +123,10 @@ TEST (Finders, Vst3)
                                       { "a folder named like the product is no bundle: the file inside it is found", { "Old/Lumetra.vst3/Lumetra.vst3" }, "Old", "Old/Lumetra.vst3", "File found after search in old location" },
                                       { "a binary beside x86_64-win makes no bundle", { "Old/Lumetra.vst3/Contents/x86/Lumetra.vst3" }, "Old", "Old/Lumetra.vst3/Contents/x86", "File found after search in old location" },
                                       { "only the first folder found counts, here the outer one that is no bundle", { bundle ("Old/Lumetra.vst3") }, "Old", "Old/Lumetra.vst3/Lumetra.vst3/Contents/x86_64-win", "File found after search in old location" },
-                                      { "a binary that is a folder makes no bundle and no file", { "Old/Lumetra.vst3/Contents/x86_64-win/Lumetra.vst3/" }, "Old", "Old", "" },
+                                      { "a binary that is a folder makes no bundle and no file", { "Old/Lumetra.vst3/Contents/x86_64-win/Lumetra.vst3/" }, "Old", vst3 + "/Orvane", "" },
                                       { "a stored folder holding nothing loses to a bundle in the VST3 folder", { "Old/", bundle (vst3 + "/Orvane") }, "Old", vst3 + "/Orvane", "Package found after search in preferred location" },
                                       { "... and to a plain file there", { "Old/", vst3 + "/Sub/Lumetra.vst3" }, "Old", vst3 + "/Sub", "Binary found after search in preferred location" },
-                                      { "... and is proposed again when the VST3 folder holds nothing", { "Old/", vst3 + "/" }, "Old", "Old", "" },
+                                      { "... and, lying in it, is proposed again when the VST3 folder holds nothing", { vst3 + "/Old/" }, vst3 + "/Old", vst3 + "/Old", "" },
                                       { "a stored folder that is gone counts as none", { vst3 + "/Lumetra.vst3" }, "Gone", vst3, "Binary found after search in preferred location" },
                                       { "nothing stored, nothing found", { vst3 + "/" }, "", vst3 + "/Orvane", "" },
                                       { "not even a VST3 folder", {}, "Gone", vst3 + "/Orvane", "" },
@@ -142,7 +142,7 @@ TEST (Finders, Vst2)
                                      { "Steinberg's folder is searched first", { "Old/", steinberg + "/A/Lumetra.dll", plain + "/Lumetra.dll", common + "/Lumetra.dll" }, "Old", steinberg + "/A", "" },
                                      { "then the plain one", { "Old/", steinberg + "/", plain + "/Orvane/Lumetra.dll", common + "/Lumetra.dll" }, "Old", plain + "/Orvane", "" },
                                      { "then the common one", { "Old/", steinberg + "/", common + "/B/Lumetra.dll" }, "Old", common + "/B", "" },
-                                     { "a stored folder holding nothing beats the defaults' empty folders", { "Old/", steinberg + "/Orvane/", plain + "/Orvane/" }, "Old", "Old", "" },
+                                     { "a stored folder in a VST 2 folder holding nothing beats the defaults' empty folders", { common + "/Old/", steinberg + "/Orvane/", plain + "/Orvane/" }, common + "/Old", common + "/Old", "" },
                                      { "the first vendor folder that exists", { steinberg + "/", plain + "/Orvane/", common + "/Orvane/" }, "", plain + "/Orvane", "" },
                                      { "else the first VST 2 folder that exists", { plain + "/", common + "/" }, "", plain + "/Orvane", "" },
                                      { "only Steinberg's", { steinberg + "/" }, "", steinberg + "/Orvane", "" },
@@ -156,13 +156,50 @@ TEST (Finders, Aax)
     check ("complete", "AAX_64", {
                                      { "the bundle in the stored folder", { "Old/Lumetra.aaxplugin/", avid + "/Lumetra.aaxplugin/" }, "Old", "Old", "File found in old location" },
                                      { "a bundle deeper in the stored folder", { "Old/Sub/Lumetra.aaxplugin/", avid + "/Lumetra.aaxplugin/" }, "Old", "Old/Sub", "" },
-                                     { "a file of that name is no bundle", { "Old/Lumetra.aaxplugin", avid + "/" }, "Old", "Old", "" },
+                                     { "a file of that name is no bundle", { "Old/Lumetra.aaxplugin", avid + "/" }, "Old", avid + "/Orvane", "" },
                                      { "a stored folder holding nothing loses to a bundle in Avid's folder", { "Old/", avid + "/Orvane/Lumetra.aaxplugin/" }, "Old", avid + "/Orvane", "" },
                                      { "the vendor folder", { avid + "/Orvane/" }, "", avid + "/Orvane", "" },
                                      { "Avid's folder without the vendor folder", { avid + "/" }, "", avid + "/Orvane", "" },
                                      { "no Avid folder: switched off", {}, "Gone", avid + "/Orvane", "", false },
                                      { "always below the 64-bit program-files folder", { "Program Files (x86)/Common Files/Avid/Audio/Plug-Ins/Lumetra.aaxplugin/" }, "", avid + "/Orvane", "", false },
                                  });
+}
+
+TEST (Finders, AStoredFolderCountsWhereTheProductLiesOrInAUsualFolder)
+{
+    // What each finder looks for, and in which of its usual folders.
+    struct Row
+    {
+        const char* settingsId;
+        juce::String usual, entry; // entry: the product's file, or its bundle ending in "/"
+        juce::String foundInStored, foundBelowStored, foundInUsual; // the log lines
+    };
+    const Row rows[] = {
+        { "VST3_64", vst3, "Lumetra.vst3", "File found in old location", "File found after search in old location", "Binary found after search in preferred location" },
+        { "VST_64", steinberg, "Lumetra.dll", "File found in old location", "", "" },
+        { "AAX_64", avid, "Lumetra.aaxplugin/", "File found in old location", "", "" },
+    };
+
+    auto volumeRoot = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    while (! volumeRoot.isRoot())
+        volumeRoot = volumeRoot.getParentDirectory();
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.settingsId);
+        const auto vendor = r.usual + "/Orvane";
+
+        // A walk of the volume would find the product in the usual folder
+        // too, and the VST3 finder would say it found it "in old location".
+        check ("complete", r.settingsId, {
+                                             { "a volume's root is not searched", { vendor + "/" + r.entry }, volumeRoot.getFullPathName(), vendor, r.foundInUsual },
+                                             { "a folder holding the product", { "Old/" + r.entry, vendor + "/" + r.entry }, "Old", "Old", r.foundInStored },
+                                             { "a folder with the product below it", { "Old/Sub/" + r.entry, vendor + "/" + r.entry }, "Old", "Old/Sub", r.foundBelowStored },
+                                             { "an empty folder in a usual folder", { r.usual + "/Mine/" }, r.usual + "/Mine", r.usual + "/Mine", "" },
+                                             { "an empty folder elsewhere", { "Old/", r.usual + "/" }, "Old", vendor, "" },
+                                         });
+    }
 }
 
 TEST (Finders, TheProductKeyWinsOverTheGenericOne)

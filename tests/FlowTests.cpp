@@ -240,6 +240,54 @@ TEST (Flow, ACancelBeforeTheRunReturnsZero)
     }
 }
 
+TEST (Flow, NothingTickedTouchesNothingAndKeepsTheWindow)
+{
+    struct Case
+    {
+        const char* what;
+        bool is64Bit;
+        bool installFirst; // so that "Uninstall" is enabled
+        const char* button;
+        const char* box;
+    };
+    const Case cases[] = {
+        { "install", true, false, "Install Now!", "Nothing to install|No row is ticked: nothing was installed." },
+        // The disabled 64-bit rows stay ticked, but take no part.
+        { "install on a 32-bit system", false, false, "Install Now!", "Nothing to install|No row is ticked: nothing was installed." },
+        { "uninstall", true, true, "Uninstall", "Nothing to uninstall|No row is ticked: nothing was removed." },
+    };
+
+    for (const auto& c : cases)
+    {
+        Machine m;
+        auto environment = m.environment();
+
+        if (! c.is64Bit)
+            environment.erase ("KESTRUNE_TEST_64BIT");
+
+        if (c.installFirst)
+        {
+            ASSERT_EQ (runInstaller (autopilotExecutable(), installScript, "complete", environment).returnValue, 0) << c.what;
+        }
+
+        const auto before = filesBelow (m.root.folder);
+        const auto title = juce::String (c.box).upToFirstOccurrenceOf ("|", false, false);
+
+        // The window is still there after the box: the steps after it run. A
+        // confirmation, which must not come, is cancelled.
+        auto run = runInstaller (autopilotExecutable(),
+                                 "box:" + title + "=OK;box:Please confirm the installation settings:=Cancel;box:Uninstalling: =Cancel;"
+                                     + "click:I Agree;ready;untick;click:" + c.button + ";answered:1;wait:300;dump;close",
+                                 "complete",
+                                 environment);
+        ASSERT_TRUE (run.finished) << c.what;
+        EXPECT_EQ (run.returnValue, 0) << c.what;
+        EXPECT_EQ (run.boxes(), juce::String (c.box)) << c.what;
+        EXPECT_TRUE (run.saw ("STEP close")) << c.what;
+        EXPECT_EQ (filesBelow (m.root.folder), before) << c.what;
+    }
+}
+
 TEST (Flow, AnUninstallThatCouldNotRemoveEveryRowSaysSo)
 {
     Machine m;

@@ -5,6 +5,7 @@
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
+#include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
 
 #include <cstdlib>
@@ -149,6 +150,137 @@ TEST (Run, ASecondClickWhileARunIsInProgressStartsNothing)
     ASSERT_EQ (answerer.seen.size(), 1u);
     EXPECT_EQ (answerer.seen[0].title, "Not Enough Space!");
     EXPECT_EQ (filesBelow (volume.folder), lines ({ "filler" }));
+}
+
+TEST (Run, ASummaryBoxShowsItsListWholeAndItsSpaceLineInView)
+{
+    // The product's look: the box makes room for its icon around JUCE's layout.
+    MyLookAndFeel lookAndFeel;
+    struct ScopedDefault
+    {
+        explicit ScopedDefault (juce::LookAndFeel& l) { juce::LookAndFeel::setDefaultLookAndFeel (&l); }
+        ~ScopedDefault() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } scopedDefault (lookAndFeel);
+
+    struct Case
+    {
+        const char* title;
+        bool installedBefore; // the files to remove, for "Uninstall"
+    };
+    const Case cases[] = { { "Please confirm the installation settings:", false }, { "Uninstalling: ", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+
+        // A program-files folder of 305 characters: every line of the list is
+        // wider than the box, and the confirmation's ten come to more than
+        // the 2,048 characters JUCE keeps of a box's message.
+        TempFolder temp;
+        const juce::String name ("Program Files (x86)");
+        const auto above = 305 - 1 - name.length();
+        auto x86 = temp.folder;
+
+        while (x86.getFullPathName().length() < above)
+            x86 = x86.getChildFile (juce::String::repeatedString ("p", juce::jlimit (1, 200, above - 1 - x86.getFullPathName().length())));
+
+        x86 = x86.getChildFile (name);
+        const auto x64 = x86.getSiblingFile ("Program Files");
+        ASSERT_EQ (x86.getFullPathName().length(), 305);
+        x86.createDirectory();
+        (x64 / "Common Files/Avid/Audio/Plug-Ins").createDirectory();
+
+        if (c.installedBefore)
+        {
+            for (const auto& file : { x86 / "VSTPlugins/Orvane/Lumetra.dll", x64 / "VSTPlugins/Orvane/Lumetra.dll", x86 / "Common Files/VST3/Orvane/Lumetra.vst3", x64 / "Common Files/VST3/Orvane/Lumetra.vst3" })
+                makeFile (file);
+        }
+
+        Installer installer ("complete", true, x86.getFullPathName());
+        installer.agree();
+        auto& main = *installer.component;
+
+        // What the box holds while it is open: its text fields in order.
+        struct Field
+        {
+            juce::String text;
+            juce::Rectangle<int> bounds;
+            int textWidth, textHeight;
+        };
+        std::vector<Field> fields;
+        std::vector<juce::Rectangle<int>> buttons;
+        juce::Rectangle<int> box, screen;
+
+        ModalAnswerer answerer;
+        answerer.answer (c.title, "Cancel", [&]
+                         {
+                             auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+                             if (alert == nullptr)
+                                 return;
+
+                             box = alert->getScreenBounds();
+                             screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (box)->userArea;
+
+                             for (auto* child : alert->getChildren())
+                             {
+                                 if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                                     fields.push_back ({ editor->getText(), editor->getBounds(), editor->getTextWidth(), editor->getTextHeight() });
+                                 else if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                                     buttons.push_back (child->getBounds());
+                             } });
+        main.buttonClicked (c.installedBefore ? &main.uninstallButton : &main.installButton);
+        ASSERT_EQ (answerer.seen.size(), 1u);
+        ASSERT_EQ (fields.size(), c.installedBefore ? 1u : 2u);
+
+        // Every path whole, the last one too.
+        const auto& list = fields[0].text;
+        juce::StringArray paths;
+
+        for (auto* row : main.targets)
+            if (! c.installedBefore || row->getTargetFile().exists())
+                paths.add (row->getTargetFile().getFullPathName());
+
+        ASSERT_EQ (paths.size(), c.installedBefore ? 4 : 5);
+
+        for (const auto& path : paths)
+            EXPECT_TRUE (list.contains (path + "\n") || list.endsWith (path)) << path << "\n"
+                                                                              << list;
+
+        EXPECT_TRUE (list.endsWith (paths[paths.size() - 1])) << list;
+
+        if (! c.installedBefore)
+        {
+            // A list too long for the screen scrolls, and the space line
+            // below it is shown whole.
+            EXPECT_GT (list.length(), 3000);
+            EXPECT_GT (fields[0].textHeight, fields[0].bounds.getHeight());
+
+            const auto& space = fields[1];
+            EXPECT_TRUE (space.text.startsWith ("Required additional space on '")) << space.text;
+            EXPECT_TRUE (space.text.contains ("   Free space on disk: ")) << space.text;
+            EXPECT_LE (space.textHeight, space.bounds.getHeight());
+            EXPECT_GT (space.bounds.getY(), fields[0].bounds.getBottom());
+        }
+
+        // The long lines wrap, and the box with its fields and buttons fits
+        // on the screen.
+        EXPECT_TRUE (screen.contains (box)) << box.toString() << " on " << screen.toString();
+        EXPECT_LE (fields[0].bounds.getHeight(), screen.getHeight() / 2);
+        ASSERT_EQ (buttons.size(), 2u);
+
+        for (const auto& field : fields)
+        {
+            EXPECT_LE (field.textWidth, field.bounds.getWidth());
+            EXPECT_TRUE (box.withZeroOrigin().contains (field.bounds)) << field.bounds.toString() << " in " << box.toString();
+
+            for (const auto& button : buttons)
+                EXPECT_FALSE (button.intersects (field.bounds)) << button.toString() << " " << field.bounds.toString();
+        }
+
+        for (const auto& button : buttons)
+            EXPECT_TRUE (box.withZeroOrigin().contains (button)) << button.toString();
+    }
 }
 
 namespace

@@ -4,7 +4,10 @@
 #include "app/EmbeddedPayload.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
+
+#include <cstdio>
 
 KestruneApplication::KestruneApplication() = default;
 KestruneApplication::~KestruneApplication() = default;
@@ -26,6 +29,15 @@ bool KestruneApplication::moreThanOneInstanceAllowed()
 
 void KestruneApplication::initialise (const juce::String& commandLine)
 {
+    // With no display JUCE knows no screen, and placing the window on one
+    // crashes; no box could say why, so the terminal is told.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::fputs ((getApplicationName() + " needs a display to show its window.\n").toRawUTF8(), stderr);
+        quitApplication (ReturnCode::noDisplay);
+        return;
+    }
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     auto window = std::make_unique<MainWindow> (getApplicationName());

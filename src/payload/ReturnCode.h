@@ -12,5 +12,6 @@ enum class ReturnCode
     missingVersion = 2002,
     missingLicense = 2003,
     missingLogo = 2004,
-    missingTargetFiles = 3000 // the archive lacks the files of a row it offers
+    missingTargetFiles = 3000, // the archive lacks the files of a row it offers
+    noDisplay = 4000 // no display to show the window on (Linux without DISPLAY): nothing was touched
 };

@@ -25,9 +25,9 @@ bool searchFirstParent (const juce::File& folder, int what, const juce::String& 
 juce::File RowOwner::PluginLocationInstaller::findVst3Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
-    const auto stored = getStoredFolder();
-    const auto storedSet = stored != juce::File();
     const juce::File vst3 (folders::vst3 (programFiles));
+    const auto [stored, searchStored, proposeStored] = getStoredFolder ({ vst3 });
+    const auto storedSet = stored != juce::File();
     juce::File parent, hit;
 
     if (storedSet && isVst3Bundle (stored.getChildFile (name)))
@@ -42,13 +42,13 @@ juce::File RowOwner::PluginLocationInstaller::findVst3Location (const juce::Stri
         return stored;
     }
 
-    if (storedSet && searchFirstParent (stored, juce::File::findDirectories, name, parent, &hit) && isVst3Bundle (hit))
+    if (searchStored && searchFirstParent (stored, juce::File::findDirectories, name, parent, &hit) && isVst3Bundle (hit))
     {
         owner->showStatus ("Package found after search in old location");
         return parent;
     }
 
-    if (storedSet && searchFirstParent (stored, juce::File::findFiles, name, parent))
+    if (searchStored && searchFirstParent (stored, juce::File::findFiles, name, parent))
     {
         owner->showStatus ("File found after search in old location");
         return parent;
@@ -66,7 +66,7 @@ juce::File RowOwner::PluginLocationInstaller::findVst3Location (const juce::Stri
         return parent;
     }
 
-    if (storedSet)
+    if (proposeStored)
         return stored;
 
     return juce::File (folders::vst3Vendor (programFiles));
@@ -75,11 +75,11 @@ juce::File RowOwner::PluginLocationInstaller::findVst3Location (const juce::Stri
 juce::File RowOwner::PluginLocationInstaller::findVst2Location (const juce::String& programFiles)
 {
     const auto name = getFileName();
-    const auto stored = getStoredFolder();
-    const auto storedSet = stored != juce::File();
     const juce::File steinberg (folders::steinbergVst (programFiles));
     const juce::File plain (folders::plainVst (programFiles));
     const juce::File common (folders::commonVst2 (programFiles));
+    const auto [stored, searchStored, proposeStored] = getStoredFolder ({ steinberg, plain, common });
+    const auto storedSet = stored != juce::File();
     juce::File parent;
 
     if (storedSet && stored.getChildFile (name).existsAsFile())
@@ -88,14 +88,14 @@ juce::File RowOwner::PluginLocationInstaller::findVst2Location (const juce::Stri
         return stored;
     }
 
-    if (storedSet && searchFirstParent (stored, juce::File::findFiles, name, parent))
+    if (searchStored && searchFirstParent (stored, juce::File::findFiles, name, parent))
         return parent;
 
     for (const auto& folder : { steinberg, plain, common })
         if (folder.isDirectory() && searchFirstParent (folder, juce::File::findFiles, name, parent))
             return parent;
 
-    if (storedSet)
+    if (proposeStored)
         return stored;
 
     for (const auto& folder : { steinberg, plain, common })

@@ -17,10 +17,10 @@ juce::File RowOwner::PlugLocationInstallerAAX_64::getInitialLocation()
 {
     const auto name = getFileName();
     const auto pf = owner->getProgramFilesFolder (true);
-    const auto stored = getStoredFolder();
-    const auto storedSet = stored != juce::File();
     const juce::File plugIns (folders::avidPlugIns (pf));
     const juce::File vendor (folders::avidVendor (pf));
+    const auto [stored, searchStored, proposeStored] = getStoredFolder ({ plugIns });
+    const auto storedSet = stored != juce::File();
 
     // The parent of the first bundle folder a search finds.
     auto firstHitParent = [&] (const juce::File& folder, juce::File& result)
@@ -40,13 +40,13 @@ juce::File RowOwner::PlugLocationInstallerAAX_64::getInitialLocation()
         return stored;
     }
 
-    if (storedSet && firstHitParent (stored, result))
+    if (searchStored && firstHitParent (stored, result))
         return result;
 
     if (plugIns.isDirectory() && firstHitParent (plugIns, result))
         return result;
 
-    if (storedSet)
+    if (proposeStored)
         return stored;
 
     if (vendor.isDirectory() || plugIns.isDirectory())

@@ -5,6 +5,8 @@
 #include "targets/ProgramFilesFolders.h"
 #include "targets/QuitApplication.h"
 
+#include <algorithm>
+
 RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),
       hideSettings (std::make_unique<HideSettingsComponent> (ownerToUse))
@@ -83,14 +85,18 @@ void RowOwner::PluginLocationInstaller::takePlan()
     plan = { enableToggle.getToggleState(), locationChooser.getCurrentFile() };
 }
 
-juce::File RowOwner::PluginLocationInstaller::getStoredFolder() const
+RowOwner::PluginLocationInstaller::StoredFolder RowOwner::PluginLocationInstaller::getStoredFolder (std::initializer_list<juce::File> usualFolders) const
 {
     // A relative path (only a hand-edited settings file holds one) counts as
     // nothing stored rather than a folder below the working folder.
     if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).isDirectory())
         return {};
 
-    return juce::File (location);
+    const juce::File folder (location);
+    const auto inUsualFolder = std::any_of (usualFolders.begin(), usualFolders.end(), [&] (const juce::File& usual)
+                                            { return folder == usual || folder.isAChildOf (usual); });
+
+    return { folder, ! folder.isRoot(), inUsualFolder };
 }
 
 juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()

@@ -3,6 +3,8 @@
 #include "engine/TargetFiles.h"
 #include "targets/RowOwner.h"
 
+#include <initializer_list>
+
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the work on
     disk is the row's TargetFiles, which works from the row's plan, taken
@@ -43,9 +45,20 @@ public:
     /** The planned folder with getFileName appended: what the engine writes. */
     juce::File getTargetFile();
 
-    /** The folder read from the settings, when it is an existing folder;
-        otherwise juce::File(). What the location finders start from. */
-    juce::File getStoredFolder() const;
+    /** The folder read from the settings as the location finders may use it. */
+    struct StoredFolder
+    {
+        juce::File folder; // juce::File() unless an existing folder is stored
+        bool searchable = false; // the tree below it may be searched
+        bool proposedEmpty = false; // proposed even where nothing of the product lies in it
+    };
+
+    /** The tree below a volume's root ("/", "C:\") is never searched: that
+        walks the whole disk and finds other users' plug-in folders. Holding
+        nothing of the product, the folder is proposed again only where it is
+        or lies in one of `usualFolders`; anywhere else the finder goes on as
+        if nothing were stored. */
+    StoredFolder getStoredFolder (std::initializer_list<juce::File> usualFolders) const;
 
     juce::String getProductLocationKey();
     juce::String getGenericLocationKey();

@@ -5,6 +5,7 @@
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
+#include "wizard/SummaryBox.h"
 #include "wizard/SummaryText.h"
 
 namespace
@@ -132,17 +133,34 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     progress->setProgress (1.0f);
 }
 
+bool MainContentComponent::appliesOnThisSystem (PluginLocationInstaller& target) const
+{
+    return operatingSystemIs64Bit || ! target.is64Bit();
+}
+
+bool MainContentComponent::checkAnyRowTicked (bool install)
+{
+    for (auto* target : targets)
+        if (appliesOnThisSystem (*target) && target->enableToggle.getToggleState())
+            return true;
+
+    // Nothing to plan or confirm: the window stays, so that the user can
+    // tick a row, and leaving now returns 0 as nothing was touched.
+    showInformation (juce::String ("Nothing to ") + (install ? "install" : "uninstall"),
+                     juce::String ("No row is ticked: nothing was ") + (install ? "installed." : "removed."));
+    return false;
+}
+
 bool MainContentComponent::forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step)
 {
-    // 64-bit rows take no part under 32-bit Windows, but still count in the
-    // progress fraction.
+    // Rows that do not apply still count in the progress fraction.
     const auto n = targets.size();
 
     for (int i = 0; i < n; ++i)
     {
         auto* target = targets[i];
 
-        if (target->is64Bit() && ! operatingSystemIs64Bit)
+        if (! appliesOnThisSystem (*target))
             continue;
 
         keepAlive.beginRow ((float) i / (float) n, (float) (i + 1) / (float) n, target->installSizeInPlan);
@@ -159,6 +177,9 @@ void MainContentComponent::runInstall()
 {
     RunGuard guard (*this);
 
+    if (! checkAnyRowTicked (true))
+        return;
+
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
     collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
@@ -169,15 +190,11 @@ void MainContentComponent::runInstall()
 
     if (notEnoughSpace)
     {
-        showInformation ("Not Enough Space!", spaceText + "\n" + summary);
+        showSummaryBox (juce::MessageBoxIconType::InfoIcon, "Not Enough Space!", summary, spaceText, SpaceLines::aboveSummary, "OK");
         return;
     }
 
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
-                                              "Please confirm the installation settings:",
-                                              summary + "\n" + spaceText + "\n",
-                                              "Install Now!",
-                                              "Cancel"))
+    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:", summary, spaceText, SpaceLines::belowSummary, "Install Now!", "Cancel") != 1)
         return;
 
     runTargets (true);
@@ -186,6 +203,9 @@ void MainContentComponent::runInstall()
 void MainContentComponent::runUninstall()
 {
     RunGuard guard (*this);
+
+    if (! checkAnyRowTicked (false))
+        return;
 
     SpaceByDrive spaceByDrive;
     juce::StringArray directories, newFiles, existingFiles;
@@ -197,7 +217,7 @@ void MainContentComponent::runUninstall()
         summary << "The following files will be removed:\n"
                 << text << "\n";
 
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, "Uninstall Now!", "Cancel"))
+    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, {}, SpaceLines::belowSummary, "Uninstall Now!", "Cancel") != 1)
         return;
 
     runTargets (false);

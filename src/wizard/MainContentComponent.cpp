@@ -109,7 +109,7 @@ void MainContentComponent::addRows()
     {
         addAndMakeVisible (target);
 
-        if (! operatingSystemIs64Bit && target->is64Bit())
+        if (! appliesOnThisSystem (*target))
             target->setEnabled (false);
     }
 }

@@ -136,6 +136,14 @@ private:
     void runUninstall();
     void runTargets (bool install);
 
+    /** Does the row take part on this system? 64-bit rows do not under
+        32-bit Windows: they are shown disabled, whatever their toggle says. */
+    bool appliesOnThisSystem (PluginLocationInstaller& target) const;
+
+    /** True when an applicable row is ticked; otherwise tells the user that
+        there is nothing to install (or uninstall) and returns false. */
+    bool checkAnyRowTicked (bool install);
+
     /** Calls `step` for every row that applies on this system, in order,
         moving the progress box before each; stops when a step returns false
         and then returns false. */

@@ -33,16 +33,26 @@ juce::AlertWindow* MyLookAndFeel::createAlertWindow (const juce::String& title,
                                                      juce::Component* associatedComponent)
 {
     auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
-
-    // Room for the large icon character: 50 pixels more about the centre that
-    // JUCE chose, with the buttons moved along.
-    alert->setBounds (alert->getBounds().expanded (25));
-
-    for (auto* child : alert->getChildren())
-        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
-            child->setTopLeftPosition (child->getX() + 25, child->getY() + 40);
-
+    makeRoomForIcon (*alert);
     return alert;
+}
+
+void MyLookAndFeel::makeRoomForIcon (juce::AlertWindow& alert)
+{
+    // 50 pixels more about the centre that JUCE chose, with the buttons moved
+    // along.
+    alert.setBounds (alert.getBounds().expanded (alertRoom));
+
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            child->setTopLeftPosition (child->getX() + alertRoom, child->getY() + 40);
+}
+
+int MyLookAndFeel::getAlertTextLeft (int boxHeight, int numButtons)
+{
+    // As drawAlertBox measures the icon: within the outline, and beside the
+    // text area that JUCE laid out (its height less JUCE's edge gap of 10).
+    return 1 + getAlertIconSize (boxHeight - 2, boxHeight - 2 * alertRoom - 10, true, numButtons);
 }
 
 int MyLookAndFeel::getAlertIconSize (int boundsHeight, int textAreaHeight, bool hasExtraComponents, int numButtons)

@@ -30,6 +30,19 @@ public:
     static int getAlertIconSize (int boundsHeight, int textAreaHeight, bool hasExtraComponents, int numButtons);
     static juce::Rectangle<int> getAlertIconRectangle (int iconSize);
 
+    /** The room that the large icon character takes on each side of JUCE's
+        layout of a box. */
+    static constexpr int alertRoom = 25;
+
+    /** Gives a box as JUCE has just laid it out the room for the large icon
+        character, with the buttons moved along: once it is made, and again
+        whenever JUCE lays it out anew (after a component is added). */
+    static void makeRoomForIcon (juce::AlertWindow& alert);
+
+    /** Where drawAlertBox starts the lines of a box with an icon and extra
+        components, this high once given its room: right of the icon. */
+    static int getAlertTextLeft (int boxHeight, int numButtons);
+
     /** The embedded Rubik Bold Italic, for the fallback text logo. */
     juce::Typeface::Ptr boldItalicTypeface;
 

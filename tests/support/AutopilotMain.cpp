@@ -13,6 +13,7 @@
 //     ready                  wait until the start-up search has ended
 //     answered:<n>           wait until n boxes have been answered in all
 //                            (a click's run lets later clicks through)
+//     untick                 switch off every enabled row, as clicks on them would
 //     dump                   print the rows and folders
 //     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
@@ -28,6 +29,7 @@
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 #include "app/MainWindow.h"
+#include "support/BoxText.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
@@ -143,6 +145,12 @@ private:
             if (main == nullptr || ! main->uninstallButton.isVisible())
                 return;
         }
+        else if (step == "untick" && main != nullptr)
+        {
+            for (auto* row : main->targets)
+                if (row->isEnabled())
+                    row->enableToggle.setToggleState (false, juce::sendNotification);
+        }
         else if (step == "dump" && main != nullptr)
         {
             say ("FACTS " + main->getProgramFilesFolder (false) + "|" + main->getProgramFilesFolder (true));
@@ -194,7 +202,7 @@ private:
                 lastBoxOpenedAt = juce::Time::getMillisecondCounter();
                 lastBoxAnswered = false;
                 const auto title = alert->getName();
-                sayEvent ("BOX " + title + "|" + alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false));
+                sayEvent ("BOX " + title + "|" + testing_support::getBoxText (*alert));
             }
 
             if (alert == lastBox.getComponent() && ! lastBoxAnswered)

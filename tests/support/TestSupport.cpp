@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "support/BoxText.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/LicenseScreen.h"
 
@@ -45,8 +46,7 @@ void ModalAnswerer::timerCallback()
 
     lastAnswered = alert; // a click is delivered asynchronously
 
-    auto message = alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false);
-    seen.push_back ({ title, message });
+    seen.push_back ({ title, getBoxText (*alert) });
 
     for (auto& rule : rules)
     {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Where a summary box shows the space lines. */
+enum class SpaceLines
+{
+    aboveSummary,
+    belowSummary
+};
+
+/** A modal box that shows `summary` whole, in a read-only, word-wrapping
+    text field of bounded height with a scroll bar, and `spaceLines` above
+    or below it, wrapped and always in view. A box's own message holds only
+    2,048 characters and draws lines wider than the box cut off, which hid
+    the space lines after a long summary. Returns what JUCE's boxes return:
+    1 for the first of two buttons; 0 for the second, for a lone button and
+    for closing the box. */
+int showSummaryBox (juce::MessageBoxIconType iconType,
+                    const juce::String& title,
+                    const juce::String& summary,
+                    const juce::String& spaceLines,
+                    SpaceLines place,
+                    const juce::String& button1,
+                    const juce::String& button2 = {});
