@@ -31,7 +31,6 @@ add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.sta
 
 # The program driven by a script (tests/support/AutopilotMain.cpp).
 kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
-target_include_directories(kestrune_autopilot PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 
 # Cross-built for Windows, the archives, the autopilot and a program that
 # holds a file open as a host holds a plug-in are all tests/wine needs: the

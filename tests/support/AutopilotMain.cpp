@@ -26,10 +26,13 @@
 // spent so far in the 50 ms message-loop runs is printed as
 // "MESSAGE LOOP <ms>", so that benchmarks can take those runs apart.
 
+// Beside this file: the benchmark trees build it without tests/ on the
+// include path.
+#include "BoxText.h"
+
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 #include "app/MainWindow.h"
-#include "support/BoxText.h"
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/ProgressComponent.h"
