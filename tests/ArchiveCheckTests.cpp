@@ -46,6 +46,7 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
         { "check-32bit-folder-only", { "VST 32bit/Lumetra.dll: is missing: entries" } },
         { "check-library-prefix-only", { "ContentLibrary/: is missing: entries" } },
         { "check-empty-bundle", { b + ": holds no files;" } },
+        { "check-dot-slash", { "check-dot-slash.zip: every entry's name" } },
         { "six-rows", { "ContentLibrary/Presets/a.tesk3: comes before any", "ContentLibrary/Presets/b.tesk3: comes before any" } },
         { "bundle-missing-folder", { b + "NoFolder/file.bin: comes before any" } },
         { "damaged", { b + "Contents/bad-crc.bin: is damaged: its" } },

@@ -163,6 +163,14 @@ public:
             return problems;
         }
 
+        // Made of the folder "." (bsdtar does): every entry would be
+        // reported missing one by one, metadata first.
+        if (allNamesBeginWithDotSlash())
+        {
+            add (archiveName, "every entry's name begins with \"./\" (an archive made of the folder \".\"); the installer looks for \"" + juce::String (layout::productName.path) + "\", not \"./" + layout::productName.path + "\": make the archive from inside the product's folder without \"./\"");
+            return problems;
+        }
+
         checkEntries();
         const auto productName = checkMetadata();
 
@@ -176,6 +184,15 @@ private:
     void add (const juce::String& entry, const juce::String& problem)
     {
         problems.push_back ({ entry, problem });
+    }
+
+    bool allNamesBeginWithDotSlash() const
+    {
+        for (int i = 0; i < archive->getNumEntries(); ++i)
+            if (! archive->getEntry (i)->filename.startsWith ("./"))
+                return false;
+
+        return true;
     }
 
     void checkEntries()

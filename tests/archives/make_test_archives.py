@@ -177,6 +177,8 @@ def archives():
     yield "check-library-prefix-only", plugins() + aax() + meta() + [kzip.file("ContentLibrary.txt", "x")]
     yield "check-letter-case", [kzip.file(f"vst 64bit/{P}.dll", b"x")] + [
         e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
+    # bsdtar run on ".": every name begins with "./".
+    yield "check-dot-slash", [kzip.file("./" + e.name, e.data) for e in plugins() + meta()]
     yield "check-empty-bundle", plugins() + [kzip.folder(f"AAX/{P}.aaxplugin/")] + meta()
     yield "check-links", plugins() + aax(files=[
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/absolute.dll", "/usr/lib/x.dll"),
