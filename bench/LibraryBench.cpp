@@ -4,7 +4,8 @@
 // which the window would not have been given a turn (between two calls
 // into the questions, which keep it alive). No display needed.
 // Usage: kestrune_library_bench <v1.zip> <v2.zip> <folder>
-// Prints one line: "files=<n> plan1=<s> install=<s> plan2=<s> update=<s> uninstall=<s> gap=<s>".
+// Prints one line: "files=<n> plan1=<s> install=<s> plan2=<s> update=<s>
+// uninstall=<s> gap=<s> peak_kb=<peak resident set>".
 
 #include "engine/TargetFiles.h"
 #include "payload/ArchiveLayout.h"
@@ -32,7 +33,11 @@ struct TimedQuestions : TargetQuestions
         std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8());
     }
 
-    void showStatus (const juce::String&) override { turn(); }
+    void showStatus (const juce::String& text) override
+    {
+        turn();
+        lastStatus = text;
+    }
     void onBytesWritten (juce::int64) override { turn(); }
 
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String&) override
@@ -50,25 +55,39 @@ struct TimedQuestions : TargetQuestions
     void turn()
     {
         const auto t = now();
-        longestGap = juce::jmax (longestGap, t - last);
+
+        if (t - last > longestGap)
+        {
+            longestGap = t - last;
+            longestAfter = lastStatus;
+        }
+
         last = t;
     }
 
     double last = now(), longestGap = 0;
+    juce::String lastStatus, longestAfter; // the status line before the longest gap
 };
 
-juce::MemoryBlock loadWhole (const juce::File& file)
+/** The peak of the resident set so far, in kilobytes. */
+long peakKilobytes()
 {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith ("VmHWM:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return -1;
 }
 
 struct Library
 {
     Library (const juce::File& zip, TimedQuestions& questions)
-        // Held in memory, as the installer holds its embedded archive.
-        : archive (std::make_unique<juce::MemoryInputStream> (loadWhole (zip), true))
+        // Read from the file in blocks: the archive's bytes count for no
+        // process's memory here, as the installer's lie in its image.
+        : archive (std::make_unique<juce::BufferedInputStream> (new juce::FileInputStream (zip), 1 << 16, true))
     {
         const auto& row = payload::layout::contentLibrary;
         files = TargetFiles::create (archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, {} });
@@ -114,13 +133,15 @@ int main (int argc, char** argv)
     const auto uninstall = timed ([&]
                                   { ok = v2.files->uninstall (plan) == TargetFiles::Ending::finished && ok; });
 
-    std::printf ("files=%d plan1=%.3f install=%.3f plan2=%.3f update=%.3f uninstall=%.3f gap=%.3f\n",
+    std::printf ("files=%d plan1=%.3f install=%.3f plan2=%.3f update=%.3f uninstall=%.3f gap=%.3f peak_kb=%ld\n",
                  v1.archive.getNumEntries(),
                  plan1,
                  install,
                  plan2,
                  update,
                  uninstall,
-                 questions.longestGap);
+                 questions.longestGap,
+                 peakKilobytes());
+    std::fprintf (stderr, "longest gap after the status \"%s\"\n", questions.longestAfter.toRawUTF8());
     return ok ? 0 : 1;
 }

@@ -8,7 +8,7 @@ it, `unzip -o -q` of version 1 and `rm -rf` of the unzipped tree. Prints one
 row per size and the cost per file, which stays flat where the work grows
 with the number of files and no faster.
 
-    bench/library_life.py <kestrune_library_bench> [--sizes 10000,20000,40000,70000]
+    bench/library_life.py <kestrune_library_bench> [--sizes 10000,20000,40000,60000]
 """
 import argparse
 import os
@@ -48,7 +48,7 @@ def timed(command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bench")
-    parser.add_argument("--sizes", default="10000,20000,40000,70000")
+    parser.add_argument("--sizes", default="10000,20000,40000,60000")
     args = parser.parse_args()
     print(f"{'presets':>8} {'plan':>6} {'install':>8} {'plan':>6} {'update':>7} {'uninst':>7} {'gap':>6}"
           f" {'unzip':>7} {'rm -rf':>7}   per file (ms): install update uninstall / unzip rm -rf")

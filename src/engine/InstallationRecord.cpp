@@ -12,7 +12,7 @@ constexpr const char* header = "Kestrune installation record 1";
 constexpr const char* recordSuffix = ".kestrune-record";
 
 /** Does the record's first line say it is one, and is there a line after it? */
-bool readHeader (juce::FileInputStream& in, bool& namesSomething)
+bool readHeader (juce::InputStream& in, bool& namesSomething)
 {
     if (in.readNextLine() != header)
         return false;
@@ -44,9 +44,12 @@ InstallationRecord InstallationRecord::read (const juce::File& target)
         return record;
     }
 
-    juce::FileInputStream in (file);
+    // Buffered: lines are read a byte at a time, and a library's record has
+    // tens of thousands.
+    juce::FileInputStream stream (file);
+    juce::BufferedInputStream in (stream, 1 << 16);
 
-    if (! in.openedOk() || in.readNextLine() != header)
+    if (! stream.openedOk() || in.readNextLine() != header)
         return record;
 
     record.state = State::read;
@@ -118,6 +121,7 @@ bool InstallationRecord::namesNothing (const juce::File& target)
         return false;
 
     juce::FileInputStream in (file);
+    juce::BufferedInputStream buffered (in, 4096);
     auto namesSomething = true;
-    return in.openedOk() && readHeader (in, namesSomething) && ! namesSomething;
+    return in.openedOk() && readHeader (buffered, namesSomething) && ! namesSomething;
 }

@@ -299,9 +299,14 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
     // What the record names, and nothing else: the rest is the user's. Each
     // folder is asked for links once.
     std::set<juce::String> checked;
+    int looked = 0;
 
     for (const auto& path : record.paths.get())
     {
+        // Tens of thousands of files take a second.
+        if (++looked % 1024 == 0)
+            questions.onBytesWritten (0);
+
         const auto isFolder = path.endsWithChar ('/');
         const auto file = target.getChildFile (path);
         const auto folder = isFolder ? file : file.getParentDirectory();
