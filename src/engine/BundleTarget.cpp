@@ -93,13 +93,22 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
     // go once every new one is in place. The record names all of both
     // meanwhile, so that a run killed on the way leaves nothing unnamed.
     const auto written = getExtractedPaths (archive, description.archivePath);
-    auto during = written;
+    FolderDeletion stale;
+    RelativePaths stalePaths;
 
     for (const auto& file : earlier.files)
-        during.add (RelativePaths::of (file, target));
+        if (const auto path = RelativePaths::of (file, target); ! written.contains (path))
+        {
+            stale.files.add (file);
+            stalePaths.add (path);
+        }
 
     for (const auto& folder : earlier.folders.get())
-        during.add (folder);
+        if (! written.contains (folder))
+        {
+            stale.folders.add (folder);
+            stalePaths.add (folder);
+        }
 
     questions.showStatus ("Create File: " + target.getFullPathName());
 
@@ -108,7 +117,7 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
 
     // Marked read-only by the earlier installation.
     platform::allowDeletion (target);
-    InstallationRecord::write (target, during);
+    InstallationRecord::write (target, written, stalePaths);
 
     ExtractionQuestions listener (questions, target, target);
     const auto extracted = extractArchiveFolder (archive, description.archivePath, target, listener);
@@ -118,26 +127,10 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
 
     if (extracted.isWhole())
     {
-        FolderDeletion stale;
-
-        for (const auto& file : earlier.files)
-            if (! written.contains (RelativePaths::of (file, target)))
-                stale.files.add (file);
-
-        for (const auto& folder : earlier.folders.get())
-            if (! written.contains (folder))
-                stale.folders.add (folder);
-
         if (! stale.files.isEmpty())
             questions.showStatus ("Delete/Replace Files");
 
-        auto now = written;
-        const auto notDeleted = deleteFiles (stale, target, listener.bytesSoFar);
-
-        for (const auto& path : notDeleted.get())
-            now.add (path);
-
-        InstallationRecord::write (target, now);
+        InstallationRecord::write (target, written, deleteFiles (stale, target, listener.bytesSoFar));
     }
 
     if (! platform::isLink (target))

@@ -77,7 +77,7 @@ InstallationRecord InstallationRecord::read (const juce::File& target)
     return record;
 }
 
-bool InstallationRecord::write (const juce::File& target, const RelativePaths& paths)
+bool InstallationRecord::write (const juce::File& target, const RelativePaths& paths, const RelativePaths& more)
 {
     const auto file = getFile (target);
     const auto temporary = StagedEntryFile::getUnusedSibling (target);
@@ -93,6 +93,10 @@ bool InstallationRecord::write (const juce::File& target, const RelativePaths& p
 
             for (const auto& path : paths.get())
                 out << path << "\n";
+
+            for (const auto& path : more.get())
+                if (! paths.contains (path))
+                    out << path << "\n";
 
             out.flush();
             written = out.getStatus().wasOk();

@@ -31,9 +31,10 @@ public:
     /** The record of the bundle or library folder `target`. */
     static InstallationRecord read (const juce::File& target);
 
-    /** Replaces the record of `target` with `paths`; false when it could not
-        be written, the earlier record then staying. */
-    static bool write (const juce::File& target, const RelativePaths& paths);
+    /** Replaces the record of `target` with `paths` and those of `more`
+        that `paths` does not hold; false when it could not be written, the
+        earlier record then staying. */
+    static bool write (const juce::File& target, const RelativePaths& paths, const RelativePaths& more = {});
 
     /** Deletes the record of `target`. */
     static void remove (const juce::File& target);
