@@ -5,8 +5,10 @@ For each number of presets: two versions of a product archive (Python's
 zipfile; version 2 renames every bank), then kestrune_library_bench installs
 version 1, updates to version 2 and uninstalls, each with its plan; beside
 it, `unzip -o -q` of version 1 and `rm -rf` of the unzipped tree. Prints one
-row per size and the cost per file, which stays flat where the work grows
-with the number of files and no faster.
+row per size, the benchmark's peak resident memory (both versions' archives
+open, read from their files) and the cost per file, which stays flat where
+the work grows with the number of files and no faster. The reader takes at
+most 65,535 entries (no ZIP64 yet), so the sizes stay below that.
 
     bench/library_life.py <kestrune_library_bench> [--sizes 10000,20000,40000,60000]
 """
@@ -51,7 +53,7 @@ def main():
     parser.add_argument("--sizes", default="10000,20000,40000,60000")
     args = parser.parse_args()
     print(f"{'presets':>8} {'plan':>6} {'install':>8} {'plan':>6} {'update':>7} {'uninst':>7} {'gap':>6}"
-          f" {'unzip':>7} {'rm -rf':>7}   per file (ms): install update uninstall / unzip rm -rf")
+          f" {'unzip':>7} {'rm -rf':>7} {'peak':>7}   per file (ms): install update uninstall / unzip rm -rf")
     for presets in [int(s) for s in args.sizes.split(",")]:
         with tempfile.TemporaryDirectory(prefix="kestrune-library-") as work:
             v1, v2 = os.path.join(work, "v1.zip"), os.path.join(work, "v2.zip")
@@ -67,7 +69,7 @@ def main():
             per = [float(f[k]) / presets * 1000 for k in ("install", "update", "uninstall")] + [unzip / presets * 1000, rm / presets * 1000]
             print(f"{presets:>8} {float(f['plan1']):>6.2f} {float(f['install']):>8.2f} {float(f['plan2']):>6.2f}"
                   f" {float(f['update']):>7.2f} {float(f['uninstall']):>7.2f} {float(f['gap']):>6.2f}"
-                  f" {unzip:>7.2f} {rm:>7.2f}   " + " ".join(f"{p:.3f}" for p in per), flush=True)
+                  f" {unzip:>7.2f} {rm:>7.2f} {int(f['peak_kb']) / 1024:>5.1f}MB   " + " ".join(f"{p:.3f}" for p in per), flush=True)
             shutil.rmtree(target, ignore_errors=True)
     return 0
 
