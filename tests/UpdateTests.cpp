@@ -102,6 +102,63 @@ TEST (Update, ALibraryRenamedBetweenVersionsIsUpdatedAndUninstalledKeepingTheUse
     EXPECT_EQ (filesBelow (temp.folder), juce::StringArray());
 }
 
+TEST (Update, ALibraryUpdateKilledHalfwayLeavesNothingUnnamed)
+{
+    // The process ends in the middle of the update, as a killed run does (a
+    // forked child, writing into this test's folder): the record names both
+    // versions meanwhile, so that an uninstallation then removes what either
+    // left, and nothing of the user's, and an update finishes the job.
+    TempFolder temp;
+    const auto library = temp / "Library.Lumetra";
+    RowFiles v1 ("library-v1", layout::contentLibrary);
+    v1.choose (temp.folder);
+    RowFiles v2 ("library-v2", layout::contentLibrary);
+    v2.choose (temp.folder);
+
+    struct KilledAfter200Files : ScriptedQuestions
+    {
+        void onBytesWritten (juce::int64) override
+        {
+            if (++files == 200)
+                std::_Exit (0);
+        }
+
+        int files = 0;
+    };
+
+    const auto updateKilledHalfway = [&]
+    {
+        GTEST_FLAG_SET (death_test_style, "fast");
+        EXPECT_EXIT (
+            {
+                KilledAfter200Files questions;
+                const auto& row = layout::contentLibrary;
+                TargetFiles::create (v2.archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, {} })->install (v2.plan);
+                std::_Exit (1);
+            },
+            ::testing::ExitedWithCode (0),
+            "");
+
+        // Both versions partly there.
+        EXPECT_TRUE ((library / "Bank07/Preset 0399.tesk3").existsAsFile());
+        EXPECT_TRUE ((library / "Factory 00/Preset 0000.tesk3").existsAsFile());
+    };
+
+    ASSERT_EQ (v1.install().ending, Ending::finished);
+    auto users = makeUsersFiles (library);
+    users.sort (false);
+    updateKilledHalfway();
+    EXPECT_EQ (v2.uninstall(), Ending::finished);
+    EXPECT_EQ (filesOnlyBelow (library), users);
+
+    ASSERT_EQ (v1.install().ending, Ending::finished);
+    updateKilledHalfway();
+    EXPECT_EQ (v2.install().ending, Ending::finished);
+    EXPECT_TRUE (v2.questions.seen.empty()) << v2.questions.describeSeen();
+    EXPECT_FALSE ((library / "Bank07").exists());
+    EXPECT_TRUE ((library / "Factory 07/Preset 0399.tesk3").existsAsFile());
+}
+
 TEST (Update, ABundleUpdateSwapsTheWholeBundleAndLeavesNoPartOfOneAfterAKill)
 {
     TempFolder temp;
