@@ -40,8 +40,9 @@ make_all ""
 python3 -c 'import shutil, sys; shutil.make_archive(sys.argv[1], "zip", sys.argv[2])' "$work/python" "$work/tree"
 (cd "$work/tree" && bsdtar --format zip -cf ../bsdtar-dot.zip .)
 for a in infozip bsdtar 7zip python; do expect "$a.zip" 0 "fine"; done
-# Names that begin with "./" hide every entry from the installer's lookups.
-expect bsdtar-dot.zip 1 "metaData/productName.txt: is missing or empty"
+# Names that begin with "./" hide every entry from the installer's lookups:
+# one line says so.
+expect bsdtar-dot.zip 1 "bsdtar-dot.zip: every entry's name begins with \"./\""
 # Without folder entries the bundle's files have no folder to go into.
 expect infozip-no-folders.zip 1 "$bundle/Contents/x64/Lumetra.aaxplugin: comes before any entry of its folder"
 
