@@ -22,6 +22,8 @@ endif()
 set(KESTRUNE_TEST_ARCHIVES "${CMAKE_BINARY_DIR}/test-archives")
 add_custom_command(
     OUTPUT "${KESTRUNE_TEST_ARCHIVES}/.stamp" "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip"
+           "${KESTRUNE_TEST_ARCHIVES}/library-v1.zip" "${KESTRUNE_TEST_ARCHIVES}/library-v2.zip"
+           "${KESTRUNE_TEST_ARCHIVES}/aax-large.zip"
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${KESTRUNE_TEST_ARCHIVES}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${KESTRUNE_TEST_ARCHIVES}/.stamp"
     DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${PROJECT_SOURCE_DIR}/cmake/scripts/kzip.py"
@@ -69,6 +71,17 @@ if(CMAKE_CROSSCOMPILING)
             COMMENT "Building a product archive of 300 MB"
             VERBATIM)
         kestrune_add_installer(kestrune_large_product "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}" OUTPUT_NAME LargeProduct)
+
+        # A library's life through the shipped program: two versions of a
+        # product whose banks are renamed between them, and one whose AAX
+        # bundle takes long enough to write for its update to be killed.
+        foreach(product IN ITEMS library-v1 library-v2 aax-large)
+            string(MAKE_C_IDENTIFIER "${product}" id)
+            kestrune_add_installer(kestrune_${id} "${KESTRUNE_TEST_ARCHIVES}/${product}.zip" OUTPUT_NAME ${product})
+            set_target_properties(kestrune_${id} PROPERTIES EXCLUDE_FROM_ALL TRUE RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
+        endforeach()
+        add_test(NAME wine_library_life COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/library-life.sh" "${CMAKE_BINARY_DIR}")
+        set_tests_properties(wine_library_life PROPERTIES LABELS wine TIMEOUT 900 RESOURCE_LOCK wine-prefixes)
         set_target_properties(kestrune_large_product PROPERTIES EXCLUDE_FROM_ALL TRUE)
         add_test(NAME wine_large_product COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_large_product PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)

@@ -15,8 +15,9 @@
 #     memory would not;
 #   - then the same installer updates that installation and uninstalls it,
 #     through the window: its library holds far more than the 150 files a
-#     removal may take that the archive does not put there itself, and each
-#     run must end with its "has finished!" box and 0.
+#     removal may take that neither the archive nor the installation's
+#     record names, and each run must end with its "has finished!" box and 0,
+#     the uninstallation leaving nothing of the library.
 #
 #   tests/wine/large-product.sh <build-dir> [<installer.exe> <its archive>]
 # With an installer and its archive, that one is installed instead of the
@@ -75,93 +76,8 @@ pf86=$(to_unix 'C:\Program Files (x86)')
 pf64=$(to_unix 'C:\Program Files')
 library=$programdata/Orvane/$PRODUCT/Library.$PRODUCT
 
-# click <window id> <x> <y>: a click at that point of the 800 x 600 content,
-# whatever frame Wine puts around it.
-click() {
-  local WIDTH HEIGHT border
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-  border=$(((WIDTH - 800) / 2))
-  xdotool mousemove --window "$1" $((border + $2)) $((HEIGHT - 600 - border + $3)) click 1
-}
-# answer <window name> <pid>: waits for that box and presses Return, its
-# first button ("Install Now!", "OK").
-answer() {
-  local id
-  id=$(wait_for_window "$1" "$2") || return 1
-  sleep 1
-  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  xdotool key --clearmodifiers Return
-}
-
-# run_through_window <label> <exe> [install|update|uninstall]: a user who
-# never installed the product installs every row it offers (AAX too:
-# Avid's folder is there); or, over what an earlier run installed, installs
-# it again or uninstalls it. Sets run_rc, run_seconds (confirmation to the
-# closing box) and peak_kb, the largest anonymous memory of the process that
-# runs the program (under QEMU's user mode, the emulator's process), sampled
-# until it ends; false with a FAIL line when the window or a box did not
-# come.
-run_through_window() {
-  local label=$1 exe=$2 mode=${3:-install} pid main confirmed=0 start name
-  local x=600 y=555 question='^Please confirm' closing='Installation has finished!'
-  if [[ $mode == uninstall ]]; then
-    # "Uninstall" shows beside the rows once they are set up.
-    x=745 y=90 question='^Uninstalling' closing='Uninstallation has finished!'
-  fi
-  name=$(basename "$exe")
-  if [[ $mode == install ]]; then
-    rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
-      "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
-    mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins"
-  fi
-  rm -f "$WORK/peak-kb"
-  "$WINE" "$exe" >"$WORK/$label.log" 2>&1 &
-  pid=$!
-  (
-    peak=0
-    while kill -0 "$pid" 2>/dev/null; do
-      for p in $(pgrep -f "${name//./\\.}"); do
-        kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null)
-        ((${kb:-0} > peak)) && peak=$kb && echo "$peak" >"$WORK/peak-kb"
-      done
-      sleep 0.2
-    done
-  ) &
-  main=$(wait_for_window '^Kestrune' "$pid")
-  if [[ -z "$main" ]]; then
-    fail "$label: the installer shows its window" "$(tail -c 400 "$WORK/$label.log")"
-    return 1
-  fi
-  sleep 2
-  # "I Agree" and, once the rows are set up, "Install Now!" lie at the same
-  # place; "Install Now!" does nothing until the rows are ready, and
-  # "Uninstall" is not there until then.
-  click "$main" 600 555
-  for _ in $(seq 40); do
-    sleep 3
-    if xdotool search --onlyvisible --name "$question" >/dev/null 2>&1; then
-      answer "$question" "$pid" && confirmed=1
-      break
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    click "$main" "$x" "$y"
-  done
-  if ((!confirmed)); then
-    fail "$label: $mode asks for confirmation" "$(tail -c 400 "$WORK/$label.log")"
-    return 1
-  fi
-  start=$SECONDS
-  if ! answer "^$closing" "$pid"; then
-    fail "$label: the $mode ends with \"$closing\"" \
-      "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
-    return 1
-  fi
-  wait "$pid"
-  run_rc=$?
-  run_seconds=$((SECONDS - start))
-  sleep 0.5
-  peak_kb=$(cat "$WORK/peak-kb" 2>/dev/null || echo 0)
-}
+# shellcheck source=tests/wine/window-driver.sh
+source tests/wine/window-driver.sh
 
 # The demo product first, through the same window: what the program needs
 # whatever the product's size.
@@ -223,11 +139,12 @@ for mode in update uninstall; do
     fail "$label: the $mode ends with return code 0" "got $run_rc"
   fi
 done
-# The library loses the files of its pattern; others (the samples) stay.
-left=$(find "$library" -type f \( -name '*.tesk3' -o -name '*.tesk3_relocated' -o -name '*.txt' \) 2>/dev/null | head -3)
-if [[ -z "$left" && ! -e "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" && ! -e "$pf64/VSTPlugins/Orvane/$PRODUCT.dll" ]]; then
-  pass "$label: the uninstall removed the plug-ins and the library's presets"
+# Every file the installation wrote goes, samples too, and with them the
+# library's folder.
+left=$(find "$library" -type f 2>/dev/null | head -3)
+if [[ -z "$left" && ! -e "$library" && ! -e "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" && ! -e "$pf64/VSTPlugins/Orvane/$PRODUCT.dll" ]]; then
+  pass "$label: the uninstall removed the plug-ins and the whole library, samples too"
 else
-  fail "$label: the uninstall removed the plug-ins and the library's presets" "left: $left"
+  fail "$label: the uninstall removed the plug-ins and the whole library" "left: ${left:-the library folder}"
 fi
 finish

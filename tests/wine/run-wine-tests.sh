@@ -390,58 +390,6 @@ flow_cases() {
     fail "uninstall $who" "RC=$(rc_of uninstall), left:${left:-nothing}; $(tail_of uninstall)"
   fi
 
-  # g. A library whose banks were renamed between versions: the update and
-  # the uninstallation go through, the user's own files in the library
-  # folder untouched, the samples (outside the library's pattern) removed.
-  fresh_state
-  local library user_files=("My Presets/Mine 01.tesk3" "My Presets/notes.txt") lib_ok=1 u
-  library=$(to_unix 'C:\ProgramData')/Orvane/Lumetra/Library.Lumetra
-  rm -rf "$library" "$(dirname "$library")/.Library.Lumetra.kestrune-record"
-  autopilot lib1 "$install" library-v1
-  for u in "${user_files[@]}"; do mkdir -p "$library/$(dirname "$u")" && echo "the user's own" >"$library/$u"; done
-  autopilot lib2 "$install" library-v2
-  [[ $(rc_of lib1) == 0 && $(rc_of lib2) == 0 ]] && saw lib2 "BOX Installation has finished!|" || lib_ok=0
-  [[ -f "$library/Factory 07/Preset 0399.tesk3" && ! -e "$library/Bank00" && -f "$library/Drums/kick4.wav" && ! -e "$library/Samples" ]] || lib_ok=0
-  autopilot lib3 "box:Uninstalling: =Uninstall Now!;box:Uninstallation has finished!=OK;click:I Agree;ready;click:Uninstall" library-v2
-  [[ $(rc_of lib3) == 0 ]] && saw lib3 "BOX Uninstallation has finished!|" || lib_ok=0
-  for u in "${user_files[@]}"; do [[ "$(cat "$library/$u" 2>/dev/null)" == "the user's own" ]] || lib_ok=0; done
-  [[ $(find "$library" -type f | wc -l) == "${#user_files[@]}" ]] || lib_ok=0
-  if ((lib_ok)); then
-    pass "library renamed between versions $who: updated and uninstalled, 'has finished!' and 0 each, the user's files kept"
-  else
-    fail "library renamed between versions $who" "RC=$(rc_of lib1)/$(rc_of lib2)/$(rc_of lib3); left: $(find "$library" -type f 2>/dev/null | head -5 | tr '\n' ' '); $(tail_of lib2) $(tail_of lib3)"
-  fi
-
-  # h. A bundle update killed while the new bundle is written: the real name
-  # holds the earlier bundle whole, and the next run installs the new one
-  # with nothing left beside it.
-  fresh_state
-  mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
-  local plugins="$PF64/Common Files/Avid/Audio/Plug-Ins/Orvane" earlier killed_ok=1 pid
-  autopilot aax1 "$install" complete
-  earlier=$(cd "$plugins/Lumetra.aaxplugin" 2>/dev/null && find . -type f -exec md5sum {} + | sort)
-  KESTRUNE_AUTOPILOT="$install" KESTRUNE_TEST_ARCHIVE="$(to_windows "$ARCHIVES/aax-large.zip")" \
-    "$WINE" "$WORK/bin/autopilot.exe" >"$WORK/aax2.out" 2>/dev/null &
-  pid=$!
-  disown "$pid"
-  for _ in $(seq 1200); do
-    compgen -G "$plugins/.Lumetra.aaxplugin.*.kestrune-partial/Contents/x64/.big.bin.*" >/dev/null && break
-    sleep 0.05
-  done
-  compgen -G "$plugins/.Lumetra.aaxplugin.*.kestrune-partial/Contents/x64/.big.bin.*" >/dev/null || killed_ok=0
-  "$WINESERVER" -k 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  [[ -n "$earlier" && "$(cd "$plugins/Lumetra.aaxplugin" && find . -type f -exec md5sum {} + | sort)" == "$earlier" ]] || killed_ok=0
-  autopilot aax3 "$install" aax-large
-  [[ $(rc_of aax3) == 0 && $(stat -c %s "$plugins/Lumetra.aaxplugin/Contents/x64/big.bin" 2>/dev/null) == $((400 << 20)) ]] || killed_ok=0
-  [[ -z "$(find "$plugins" -name '*.kestrune-partial' -o -name '*.kestrune-old')" ]] || killed_ok=0
-  if ((killed_ok)); then
-    pass "bundle update killed during its write $who: the earlier bundle whole under its name, the next run installs the new one, nothing left beside"
-  else
-    fail "bundle update killed during its write $who" "$(find "$plugins" -maxdepth 1 2>&1 | tr '\n' ' ' | cut -c1-600); $(tail_of aax3)"
-  fi
-  rm -rf "$plugins"
-
   # f. Screenshots of the Windows build (the licence screen comes from the
   # shipped exe above): the rows once the start-up search has ended.
   fresh_state

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Drives the shipped program through its window under Wine, as a user does:
+# sourced by the Wine scripts that run it (large-product.sh,
+# library-life.sh) after they set WORK, WINE, PRODUCT and the prefix's
+# folders appdata, programdata, pf86 and pf64, and started Xvfb.
+#   click <window id> <x> <y>
+#   answer <window name> <pid>
+#   start_through_window <label> <exe> [install|update|uninstall]
+#   run_through_window <label> <exe> [install|update|uninstall]
+# The folders come from, and run_rc, run_seconds and peak_kb go to, the
+# script that sources this.
+# shellcheck disable=SC2154,SC2034
+
+# click <window id> <x> <y>: a click at that point of the 800 x 600 content,
+# whatever frame Wine puts around it.
+click() {
+  local WIDTH HEIGHT border
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  border=$(((WIDTH - 800) / 2))
+  xdotool mousemove --window "$1" $((border + $2)) $((HEIGHT - 600 - border + $3)) click 1
+}
+# answer <window name> <pid>: waits for that box and presses Return, its
+# first button ("Install Now!", "OK").
+answer() {
+  local id
+  id=$(wait_for_window "$1" "$2") || return 1
+  sleep 1
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool key --clearmodifiers Return
+}
+
+# start_through_window <label> <exe> [install|update|uninstall]: a user who
+# never installed the product starts installing every row it offers (AAX
+# too: Avid's folder is there); or, over what an earlier run installed,
+# starts installing it again or uninstalling it: the program is started, its
+# rows set up and the confirmation answered. Sets run_pid and run_closing
+# (the closing box's title) and samples the largest anonymous memory of the
+# process that runs the program (under QEMU's user mode, the emulator's
+# process) until it ends; false with a FAIL line when the window or the
+# confirmation did not come.
+start_through_window() {
+  local label=$1 exe=$2 mode=${3:-install} pid main confirmed=0 name
+  local x=600 y=555 question='^Please confirm'
+  run_closing='Installation has finished!'
+  if [[ $mode == uninstall ]]; then
+    # "Uninstall" shows beside the rows once they are set up.
+    x=745 y=90 question='^Uninstalling' run_closing='Uninstallation has finished!'
+  fi
+  name=$(basename "$exe")
+  if [[ $mode == install ]]; then
+    rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
+      "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
+    mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins"
+  fi
+  rm -f "$WORK/peak-kb"
+  "$WINE" "$exe" >"$WORK/$label.log" 2>&1 &
+  pid=$!
+  run_pid=$pid
+  (
+    peak=0
+    while kill -0 "$pid" 2>/dev/null; do
+      for p in $(pgrep -f "${name//./\\.}"); do
+        kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null)
+        ((${kb:-0} > peak)) && peak=$kb && echo "$peak" >"$WORK/peak-kb"
+      done
+      sleep 0.2
+    done
+  ) &
+  main=$(wait_for_window '^Kestrune' "$pid")
+  if [[ -z "$main" ]]; then
+    fail "$label: the installer shows its window" "$(tail -c 400 "$WORK/$label.log")"
+    return 1
+  fi
+  sleep 2
+  # "I Agree" and, once the rows are set up, "Install Now!" lie at the same
+  # place; "Install Now!" does nothing until the rows are ready, and
+  # "Uninstall" is not there until then.
+  click "$main" 600 555
+  for _ in $(seq 40); do
+    sleep 3
+    if xdotool search --onlyvisible --name "$question" >/dev/null 2>&1; then
+      answer "$question" "$pid" && confirmed=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    click "$main" "$x" "$y"
+  done
+  if ((!confirmed)); then
+    fail "$label: $mode asks for confirmation" "$(tail -c 400 "$WORK/$label.log")"
+    return 1
+  fi
+}
+
+# run_through_window <label> <exe> [install|update|uninstall]: the same run
+# to its end. Sets run_rc, run_seconds (confirmation to the closing box) and
+# peak_kb; false with a FAIL line when a box did not come.
+run_through_window() {
+  local start
+  start_through_window "$@" || return 1
+  start=$SECONDS
+  if ! answer "^$run_closing" "$run_pid"; then
+    fail "$1: the ${3:-install} ends with \"$run_closing\"" \
+      "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    return 1
+  fi
+  wait "$run_pid"
+  run_rc=$?
+  run_seconds=$((SECONDS - start))
+  sleep 0.5
+  peak_kb=$(cat "$WORK/peak-kb" 2>/dev/null || echo 0)
+}
