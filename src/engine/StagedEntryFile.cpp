@@ -57,7 +57,12 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
     auto writeFailed = false;
 
     {
-        juce::FileOutputStream out (file);
+        // Unbuffered: each 64 KB block goes straight to the file, so that a
+        // short write shows at once; and no flush, which would also force
+        // every file to the disk before its move (FlushFileBuffers, fsync)
+        // and took most of a library's writing time. What a killed run
+        // wrote stays with the system either way.
+        juce::FileOutputStream out (file, 0);
 
         if (! out.openedOk())
             return Outcome::writeFailed;
@@ -70,14 +75,12 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
 
                                               if (onBlock)
                                                   onBlock (bytes); });
-        out.flush();
         writeFailed = checked.failed || out.getStatus().failed();
     }
 
     // A failed write makes the entry's read fail as well: the disk is to
-    // blame then, not the archive. The last block leaves the stream's
-    // buffer only at the flush, which reports nothing: the file's size
-    // tells.
+    // blame then, not the archive. The file's size tells what a write that
+    // reported nothing did not store.
     if (writeFailed || (entryState.wasOk() && file.getSize() != size))
     {
         temporary.reset();
