@@ -36,15 +36,10 @@ juce::StringArray makeUsersFiles (const juce::File& library)
     return made;
 }
 
+/** The files alone below `folder`: the user's are files. */
 juce::StringArray filesOnlyBelow (const juce::File& folder)
 {
-    juce::StringArray files;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-        files.add (entry.getFile().getRelativePathFrom (folder));
-
-    files.sort (false);
-    return files;
+    return filesBelow (folder, juce::File::findFiles);
 }
 } // namespace
 
@@ -75,7 +70,7 @@ TEST (Update, ALibraryRenamedBetweenVersionsIsUpdatedAndUninstalledKeepingTheUse
     for (int i = 0; i < 5; ++i)
         expected.add ("Drums/kick" + juce::String (i) + ".wav");
 
-    expected.sort (false);
+    expected.sort (true);
     EXPECT_EQ (filesOnlyBelow (library), expected);
     EXPECT_FALSE ((library / "Bank01").exists()); // emptied folders of version 1 go
     EXPECT_FALSE ((library / "Samples").exists());
@@ -88,7 +83,7 @@ TEST (Update, ALibraryRenamedBetweenVersionsIsUpdatedAndUninstalledKeepingTheUse
     // Uninstalled: every file it installed goes, samples too; the user's
     // stay, and a later start finds nothing installed to offer.
     EXPECT_EQ (v2.uninstall(), Ending::finished);
-    users.sort (false);
+    users.sort (true);
     EXPECT_EQ (filesOnlyBelow (library), users);
     EXPECT_FALSE (v2.files->getPlanShare (v2.plan, TargetFiles::Purpose::survey).replaces);
     EXPECT_TRUE (v2.questions.seen.empty()) << v2.questions.describeSeen();
@@ -146,7 +141,7 @@ TEST (Update, ALibraryUpdateKilledHalfwayLeavesNothingUnnamed)
 
     ASSERT_EQ (v1.install().ending, Ending::finished);
     auto users = makeUsersFiles (library);
-    users.sort (false);
+    users.sort (true);
     updateKilledHalfway();
     EXPECT_EQ (v2.uninstall(), Ending::finished);
     EXPECT_EQ (filesOnlyBelow (library), users);

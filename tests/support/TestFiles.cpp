@@ -44,11 +44,11 @@ void makeFile (const juce::File& file, const juce::String& content)
     ASSERT_TRUE (file.replaceWithText (content)) << file.getFullPathName();
 }
 
-juce::StringArray filesBelow (const juce::File& folder)
+juce::StringArray filesBelow (const juce::File& folder, int whatToFind)
 {
     juce::StringArray names;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", whatToFind, juce::File::FollowSymlinks::no))
         names.add (entry.getFile().getRelativePathFrom (folder));
 
     names.sort (true);

@@ -51,7 +51,7 @@ struct SeenBox
     juce::String title, message;
 };
 
-/** Every file, folder and link below `folder` (links not entered), as
-    relative paths in sorted order. */
-juce::StringArray filesBelow (const juce::File& folder);
+/** Every file, folder and link below `folder` (links not entered), or only
+    what `whatToFind` asks for, as relative paths in sorted order. */
+juce::StringArray filesBelow (const juce::File& folder, int whatToFind = juce::File::findFilesAndDirectories);
 } // namespace testing_support

@@ -25,25 +25,12 @@
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tools/lib/display.sh
-source tools/lib/display.sh
 BUILD=$(realpath "${1:?usage: large-product.sh <build-dir>}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-large-product.XXXXXX")
 PRODUCT=Lumetra
-
-# shellcheck source=tests/support/checks.sh
-source tests/support/checks.sh
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-  [[ -n "${WINESERVER:-}" ]] && "$WINESERVER" -k 2>/dev/null
-  stop_xvfb
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-finish() {
-  checks_summary "wine large product"
-  exit
-}
+SUITE="wine large product"
+# shellcheck source=tests/wine/window-driver.sh
+source tests/wine/window-driver.sh
 
 if (($# == 3)); then
   installer=$(realpath "$2") archive=$(realpath "$3")
@@ -65,19 +52,8 @@ if ! tests/release/sign-test-exe.sh "$installer" "$exe" >"$WORK/sign.log" 2>&1 |
 fi
 echo "archive: $(stat -c %s "$archive") bytes, installer: $(stat -c %s "$exe") bytes"
 
-vars=$(tools/wine-env.sh win64) || { fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"; finish; }
-eval "$vars"
-start_xvfb 93 1024x768 || { fail "Xvfb"; finish; }
-
-to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
-appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
-programdata=$(to_unix 'C:\ProgramData')
-pf86=$(to_unix 'C:\Program Files (x86)')
-pf64=$(to_unix 'C:\Program Files')
+enter_prefix 93
 library=$programdata/Orvane/$PRODUCT/Library.$PRODUCT
-
-# shellcheck source=tests/wine/window-driver.sh
-source tests/wine/window-driver.sh
 
 # The demo product first, through the same window: what the program needs
 # whatever the product's size.

@@ -16,25 +16,12 @@
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tools/lib/display.sh
-source tools/lib/display.sh
 BUILD=$(realpath "${1:?usage: library-life.sh <build-dir>}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-library-life.XXXXXX")
 PRODUCT=Lumetra
-
-# shellcheck source=tests/support/checks.sh
-source tests/support/checks.sh
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-  [[ -n "${WINESERVER:-}" ]] && "$WINESERVER" -k 2>/dev/null
-  stop_xvfb
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-finish() {
-  checks_summary "wine library life"
-  exit
-}
+SUITE="wine library life"
+# shellcheck source=tests/wine/window-driver.sh
+source tests/wine/window-driver.sh
 
 echo "== building the installers of the library's versions"
 if ! cmake --build "$BUILD" --target kestrune_library_v1 kestrune_library_v2 kestrune_aax_large >"$WORK/build.log" 2>&1; then
@@ -49,20 +36,9 @@ for product in library-v1 library-v2 aax-large; do
   fi
 done
 
-vars=$(tools/wine-env.sh win64) || { fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"; finish; }
-eval "$vars"
-start_xvfb 94 1024x768 || { fail "Xvfb"; finish; }
-
-to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
-appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
-programdata=$(to_unix 'C:\ProgramData')
-pf86=$(to_unix 'C:\Program Files (x86)')
-pf64=$(to_unix 'C:\Program Files')
+enter_prefix 94
 library=$programdata/Orvane/$PRODUCT/Library.$PRODUCT
 plugins="$pf64/Common Files/Avid/Audio/Plug-Ins/Orvane"
-
-# shellcheck source=tests/wine/window-driver.sh
-source tests/wine/window-driver.sh
 
 # ends_finished <label> <exe> <mode>: a run through the window that must end
 # with its "has finished!" box and 0.

@@ -1,15 +1,49 @@
 #!/usr/bin/env bash
 # Drives the shipped program through its window under Wine, as a user does:
-# sourced by the Wine scripts that run it (large-product.sh,
-# library-life.sh) after they set WORK, WINE, PRODUCT and the prefix's
-# folders appdata, programdata, pf86 and pf64, and started Xvfb.
+# sourced first by the Wine scripts that run it (large-product.sh,
+# library-life.sh), once they set WORK, PRODUCT and SUITE (the name of their
+# summary line). Cleans up when the script exits.
+#   finish                the summary line, and exit
+#   enter_prefix <display>
+#                         the 64-bit prefix (WINE, ...), an Xvfb of its own,
+#                         and its folders appdata, programdata, pf86, pf64
 #   click <window id> <x> <y>
 #   answer <window name> <pid>
 #   start_through_window <label> <exe> [install|update|uninstall]
 #   run_through_window <label> <exe> [install|update|uninstall]
-# The folders come from, and run_rc, run_seconds and peak_kb go to, the
-# script that sources this.
-# shellcheck disable=SC2154,SC2034
+# run_rc, run_seconds and peak_kb go to the script that sources this.
+# shellcheck disable=SC2034
+
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
+# shellcheck source=tests/support/checks.sh
+source tests/support/checks.sh
+
+# shellcheck disable=SC2317 # run by the EXIT trap
+cleanup() {
+  [[ -n "${WINESERVER:-}" ]] && "$WINESERVER" -k 2>/dev/null
+  stop_xvfb
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+finish() {
+  checks_summary "$SUITE"
+  exit
+}
+
+to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
+
+# enter_prefix <display number>
+enter_prefix() {
+  local vars
+  vars=$(tools/wine-env.sh win64) || { fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"; finish; }
+  eval "$vars"
+  start_xvfb "$1" 1024x768 || { fail "Xvfb"; finish; }
+  appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
+  programdata=$(to_unix 'C:\ProgramData')
+  pf86=$(to_unix 'C:\Program Files (x86)')
+  pf64=$(to_unix 'C:\Program Files')
+}
 
 # click <window id> <x> <y>: a click at that point of the 800 x 600 content,
 # whatever frame Wine puts around it.
