@@ -1,6 +1,7 @@
 #include "engine/BundleTarget.h"
 
 #include "engine/ArchiveFolderExtraction.h"
+#include "engine/DeleteTree.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
@@ -82,8 +83,8 @@ TargetFiles::InstallOutcome BundleTarget::write (const Plan& plan, const juce::F
             return { ending, false };
     }
 
-    return description.filePattern.isEmpty() ? writeBeside (target)
-                                             : writeInPlace (target, earlier);
+    return description.isUpdatedInPlace() ? writeInPlace (target, earlier)
+                                          : writeBeside (target);
 }
 
 TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target, const FolderDeletion& earlier)
@@ -164,7 +165,7 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
         if (extracted.result.failed() && ! extracted.cancelled)
             questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + listener.show (extracted.result.getErrorMessage()));
 
-        deleteFolder (staged);
+        deleteTree (staged);
         return { extracted.cancelled ? Ending::cancelled : Ending::notDone, false };
     }
 
@@ -190,20 +191,20 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
     {
-        deleteFolder (staged);
+        deleteTree (staged);
         return { Ending::cancelled, false };
     }
 
     if (! swapped)
     {
-        deleteFolder (staged);
+        deleteTree (staged);
         return { Ending::notDone, false };
     }
 
     if (hadEarlier)
     {
         platform::setHidden (aside, true);
-        deleteFolder (aside);
+        deleteTree (aside);
     }
 
     InstallationRecord::write (target, getExtractedPaths (archive, description.archivePath));

@@ -1,5 +1,6 @@
 #include "engine/StagedEntryFile.h"
 
+#include "engine/DeleteTree.h"
 #include "platform/Platform.h"
 
 namespace
@@ -135,25 +136,6 @@ juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const ch
     }
 }
 
-namespace
-{
-void deleteLeftover (const juce::File& leftover)
-{
-    if (leftover.isDirectory() && ! platform::isLink (leftover))
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (leftover, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-            platform::allowDeletion (entry.getFile());
-
-        platform::allowDeletion (leftover);
-        leftover.deleteRecursively (false);
-        return;
-    }
-
-    platform::allowDeletion (leftover);
-    leftover.deleteFile();
-}
-} // namespace
-
 void StagedEntryFile::removeLeftovers (const juce::File& target)
 {
     if (platform::isLink (target))
@@ -175,14 +157,14 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
         if (! target.exists() && ! platform::isLink (target) && entry.getFile().moveFileTo (target))
             continue;
 
-        deleteLeftover (entry.getFile());
+        deleteTree (entry.getFile());
     }
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        deleteLeftover (entry.getFile());
+        deleteTree (entry.getFile());
 
     // Below a library updated in place: its files' temporary files.
     if (target.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (target, true, juce::String (".*") + temporarySuffix, juce::File::findFiles, juce::File::FollowSymlinks::no))
-            deleteLeftover (entry.getFile());
+            deleteTree (entry.getFile());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/BundleTarget.h"
+#include "engine/DeleteTree.h"
 #include "engine/SingleFileTarget.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
@@ -68,15 +69,6 @@ TargetFiles::TargetFiles (payload::Archive& archiveToUse, TargetQuestions& quest
 
 TargetFiles::~TargetFiles() = default;
 
-bool TargetFiles::deleteFolder (const juce::File& folder)
-{
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        platform::allowDeletion (entry.getFile());
-
-    platform::allowDeletion (folder);
-    return folder.deleteRecursively (false);
-}
-
 juce::File TargetFiles::getTarget (const Plan& plan) const
 {
     return plan.folder.getChildFile (description.fileName);
@@ -136,7 +128,7 @@ juce::int64 TargetFiles::getBytesFreedByUpdate (const juce::File& target)
     // A single file is written whole beside the earlier one before that is
     // removed, and a bundle beside the earlier bundle: at their peak the
     // volume holds both.
-    if (! target.isDirectory() || platform::isLink (target) || ! description.isBundle || description.filePattern.isEmpty())
+    if (! target.isDirectory() || platform::isLink (target) || ! description.isUpdatedInPlace())
         return 0;
 
     // The library is updated file by file, each written over its place, and
@@ -237,7 +229,7 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
         if (questions.findFiles (target, "*").isEmpty())
         {
             questions.showStatus ("Delete Empty Folder " + target.getFullPathName());
-            deleteFolder (target);
+            deleteTree (target);
         }
 
         // What is left of the library beside the user's own files, or nothing:
@@ -251,7 +243,7 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
     }
 
     if (! questions.retryAsking ([&]
-                                 { return deleteFolder (target); },
+                                 { return deleteTree (target); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
         return Ending::cancelled;
@@ -265,7 +257,7 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
 TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& target, const InstallationRecord& record)
 {
     FolderDeletion deletion;
-    deletion.whole = description.filePattern.isEmpty();
+    deletion.whole = ! description.isUpdatedInPlace();
 
     if (record.state == InstallationRecord::State::refused)
     {

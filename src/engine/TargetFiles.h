@@ -28,6 +28,11 @@ public:
             row's. */
         juce::String filePattern;
 
+        /** The library, which users add their own files to: updated file by
+            file where it lies, its removal taking only what was installed.
+            Otherwise a bundle goes, and comes, whole. */
+        bool isUpdatedInPlace() const { return filePattern.isNotEmpty(); }
+
         /** A folder that the program, not the user, chose (the library's
             below the all-users folder): a chosen folder below it is checked
             for links from there down. Otherwise from the chosen folder down,
@@ -149,10 +154,6 @@ protected:
         empty, deepest first, keeping the window alive with
         `bytesOfRowSoFar`. Returns the paths that could not be deleted. */
     RelativePaths deleteFiles (const FolderDeletion& deletion, const juce::File& target, juce::int64 bytesOfRowSoFar);
-
-    /** Deletes `folder` with everything below it; links below it are
-        deleted as links, never entered. */
-    static bool deleteFolder (const juce::File& folder);
 
     payload::Archive& archive;
     TargetQuestions& questions;

@@ -28,7 +28,8 @@ public:
 
     /** After every block of a row's write, with the row's bytes written so
         far: a single write can take long, and the window is kept alive from
-        here. */
+        here. Also called, with the bytes unchanged, every so many files of
+        a long removal or a long record's reading. */
     virtual void onBytesWritten (juce::int64 bytesOfRowSoFar) = 0;
 
     /** Every file below `folder`, in all its sub-folders (links not entered),

@@ -18,7 +18,7 @@ bool BundleWalk::next()
         // A backslash where the prefix has "/" still names the bundle's
         // entry, which Windows would write there: it is refused, not passed
         // over in silence.
-        if (! name.startsWith (prefix) && ! name.replaceCharacter ('\\', '/').startsWith (prefix))
+        if (! name.startsWith (prefix) && ! (name.containsChar ('\\') && name.replaceCharacter ('\\', '/').startsWith (prefix)))
             continue;
 
         folderEntry = false;
