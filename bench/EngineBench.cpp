@@ -146,26 +146,21 @@ int main (int argc, char** argv)
     juce::MemoryBlock archive;
     archiveFile.loadFileAsData (archive);
 
-    juce::Array<PayloadPart> parts;
-    for (size_t offset = 0; offset < archive.getSize(); offset += 1000000)
-        parts.add ({ static_cast<const char*> (archive.getData()) + offset, std::min ((size_t) 1000000, archive.getSize() - offset) });
-
     const juce::File work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrune-bench", {}, false);
     work.getChildFile ("Program Files (x86)").createDirectory();
     work.getChildFile ("Program Files").createDirectory();
 
     MyLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    MainContentComponent installer ({}, &lookAndFeel, parts, { true, work.getChildFile ("Program Files (x86)").getFullPathName(), "bench" });
+    MainContentComponent installer ({}, &lookAndFeel, std::make_unique<juce::MemoryInputStream> (archive, false), { true, work.getChildFile ("Program Files (x86)").getFullPathName(), "bench" });
 
     size_t largest = 0;
     const auto entries = rawEntries (archive);
     for (const auto& e : entries)
         largest = std::max (largest, e.uncompressed);
 
-    std::printf ("archive: %zu bytes in %d parts, %zu entries, largest entry %zu bytes\n",
+    std::printf ("archive: %zu bytes, %zu entries, largest entry %zu bytes\n",
                  archive.getSize(),
-                 parts.size(),
                  entries.size(),
                  largest);
 

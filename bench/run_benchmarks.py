@@ -152,8 +152,8 @@ def startup_once(exe):
 
 def bench_startup(build, runs):
     print("\n== 2. Start-up: the 25 MB archive against the demo archive, same program")
-    large = os.path.join(build, "bench", "kestrune_startup_bench_large")
-    demo = os.path.join(build, "bench", "kestrune_startup_bench_demo")
+    large = os.path.join(build, "bench", "startup-bench-large")
+    demo = os.path.join(build, "bench", "startup-bench-demo")
     figures = {large: [], demo: []}
     for run in range(runs + 1):
         for exe in (large, demo):
@@ -399,7 +399,7 @@ def window_once(exe, env):
 
 def bench_wine(build, win, archive, runs):
     print("\n== 6. Under Wine: Kestrune's install through its window against an NSIS silent install")
-    autopilot = os.path.join(win, "bench", "kestrune_bench_autopilot.exe")
+    autopilot = os.path.join(win, "bench", "bench-autopilot.exe")
     bare = os.path.join(win, "bench", "kestrune_bench_bare_window.exe")
     for exe in (autopilot, bare):
         if not os.path.exists(exe):
@@ -516,7 +516,7 @@ def bench_sizes(build, win, sizes, runs, platforms):
                 os.makedirs(os.path.join(home, "Program Files (x86)"))
                 # Avid's folder turns the AAX row on: every row is written.
                 os.makedirs(os.path.join(home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
-                exe = os.path.join(build, "bench", f"kestrune_bench_autopilot_{size}")
+                exe = os.path.join(build, "bench", f"bench-autopilot-{size}")
                 result = run_autopilot([exe], env, script)
                 written = os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane",
                                                       "Lumetra.vst3"))
@@ -533,7 +533,7 @@ def bench_sizes(build, win, sizes, runs, platforms):
 
             def wine_run(size, script):
                 prefix.fresh()
-                exe = os.path.join(win, "bench", f"kestrune_bench_autopilot_{size}.exe")
+                exe = os.path.join(win, "bench", f"bench-autopilot-{size}.exe")
                 result = run_autopilot([prefix.env["WINE"], exe], prefix.env, script, match=os.path.basename(exe))
                 if prefix.installed() != (script == KESTRUNE_INSTALL):
                     raise RuntimeError(f"{exe} {'installed' if prefix.installed() else 'installed nothing'}")

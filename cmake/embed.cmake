@@ -1,7 +1,8 @@
-# Embedding files in the executable's read-only data. Generated C++ arrays are
-# far too slow at the size of a product archive (about 25 MB); one .incbin per
-# part assembles in about a second. .incbin is invisible to the dependency
-# scanner, hence the explicit OBJECT_DEPENDS on the embedded file.
+# Embedding a file in the executable's read-only data (the typeface): one
+# .incbin, which assembles at once where a generated C++ array would not.
+# .incbin is invisible to the dependency scanner, hence the explicit
+# OBJECT_DEPENDS on the embedded file. The product archive is appended
+# instead (cmake/installer.cmake).
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND WIN32)
     set(KESTRUNE_SYMBOL_PREFIX "_")
@@ -14,12 +15,12 @@ else()
     set(_kestrune_windows OFF)
 endif()
 
-function(_kestrune_embed target mode input output)
+function(_kestrune_embed target input output)
     get_filename_component(input "${input}" ABSOLUTE)
     add_custom_command(
         OUTPUT "${output}"
-        COMMAND "${CMAKE_COMMAND}" -DMODE=${mode} "-DINPUT=${input}" "-DOUTPUT=${output}"
-                "-DPREFIX=${KESTRUNE_SYMBOL_PREFIX}" -DPOINTER_SIZE=${CMAKE_SIZEOF_VOID_P}
+        COMMAND "${CMAKE_COMMAND}" "-DINPUT=${input}" "-DOUTPUT=${output}"
+                "-DPREFIX=${KESTRUNE_SYMBOL_PREFIX}"
                 -DWINDOWS=${_kestrune_windows} ${ARGN}
                 -P "${PROJECT_SOURCE_DIR}/cmake/scripts/embed.cmake"
         DEPENDS "${input}" "${PROJECT_SOURCE_DIR}/cmake/scripts/embed.cmake"
@@ -29,14 +30,8 @@ function(_kestrune_embed target mode input output)
     target_sources(${target} PRIVATE "${output}")
 endfunction()
 
-# kestrune_embed_payload(<target> <archive>): the product archive as the parts
-# that the installer joins at start-up.
-function(kestrune_embed_payload target archive)
-    _kestrune_embed(${target} payload "${archive}" "${CMAKE_CURRENT_BINARY_DIR}/${target}_payload.S")
-endfunction()
-
 # kestrune_embed_blob(<target> <file> <symbol>): one file as <symbol>[] and
 # the int <symbol>Size.
 function(kestrune_embed_blob target file symbol)
-    _kestrune_embed(${target} blob "${file}" "${CMAKE_CURRENT_BINARY_DIR}/${symbol}.S" -DSYMBOL=${symbol})
+    _kestrune_embed(${target} "${file}" "${CMAKE_CURRENT_BINARY_DIR}/${symbol}.S" -DSYMBOL=${symbol})
 endfunction()

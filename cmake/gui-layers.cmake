@@ -1,6 +1,6 @@
 # The layers with windows, above those of cmake/layers.cmake: settings,
-# targets, setuplog, wizard and app (src/app without the entry point, and the
-# embedded archive's parts: what the executables link). Each is a static
+# targets, setuplog, wizard and app (src/app without the entry point: what
+# the executables link). Each is a static
 # library named after its folder in src/ and links only the layers below it.
 
 # Rubik Bold Italic version 2.102 (121,648 bytes), as @expo-google-fonts/rubik

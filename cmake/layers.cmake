@@ -66,6 +66,6 @@ else()
     set(_kestrune_core_juce kestrune_juce)
 endif()
 
-kestrune_add_layer(payload LINKS ${_kestrune_core_juce})
+kestrune_add_layer(payload LINKS ${_kestrune_core_juce} kestrune_libzip)
 kestrune_add_layer(platform LINKS ${_kestrune_core_juce})
 kestrune_add_layer(engine LINKS kestrune_payload kestrune_platform)

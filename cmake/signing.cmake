@@ -16,7 +16,8 @@ endif()
 
 set(_signed "${CMAKE_BINARY_DIR}/signed/Kestrune.exe")
 set(_args --pkcs12 "${KESTRUNE_SIGN_PKCS12}")
-set(_depends Kestrune "${KESTRUNE_SIGN_PKCS12}")
+get_target_property(_unsigned Kestrune_installer KESTRUNE_INSTALLER)
+set(_depends Kestrune_installer "${_unsigned}" "${KESTRUNE_SIGN_PKCS12}")
 if(KESTRUNE_SIGN_PASSWORD_FILE)
     list(APPEND _args --password-file "${KESTRUNE_SIGN_PASSWORD_FILE}")
     list(APPEND _depends "${KESTRUNE_SIGN_PASSWORD_FILE}")
@@ -27,7 +28,7 @@ endif()
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/signed")
 add_custom_command(
     OUTPUT "${_signed}"
-    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/sign-exe.sh" ${_args} "$<TARGET_FILE:Kestrune>" "${_signed}"
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/sign-exe.sh" ${_args} "${_unsigned}" "${_signed}"
     DEPENDS ${_depends} "${PROJECT_SOURCE_DIR}/tools/sign-exe.sh"
     COMMENT "Signing Kestrune.exe with ${KESTRUNE_SIGN_PKCS12}"
     VERBATIM)

@@ -32,13 +32,15 @@ add_custom_command(
 add_custom_target(kestrune_test_archives DEPENDS "${KESTRUNE_TEST_ARCHIVES}/.stamp")
 
 # The program driven by a script (tests/support/AutopilotMain.cpp).
-kestrune_add_installer(kestrune_autopilot "${KESTRUNE_DEMO_ARCHIVE}" SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
+kestrune_add_program(kestrune_autopilot_program OUTPUT_NAME kestrune_autopilot SOURCES "${PROJECT_SOURCE_DIR}/tests/support/AutopilotMain.cpp")
+kestrune_add_installer(kestrune_autopilot_installer "${KESTRUNE_DEMO_ARCHIVE}" PROGRAM kestrune_autopilot_program
+                       OUTPUT "${CMAKE_BINARY_DIR}/kestrune_autopilot${CMAKE_EXECUTABLE_SUFFIX}")
 
 # Cross-built for Windows, the archives, the autopilot and a program that
 # holds a file open as a host holds a plug-in are all tests/wine needs: the
 # GoogleTest suites run natively.
 if(CMAKE_CROSSCOMPILING)
-    add_dependencies(kestrune_autopilot kestrune_test_archives)
+    add_dependencies(kestrune_autopilot_installer kestrune_test_archives)
     if(WIN32)
         add_executable(kestrune_hold_file "${PROJECT_SOURCE_DIR}/tests/wine/hold_file.cpp")
         target_link_libraries(kestrune_hold_file PRIVATE kestrune_warnings)
@@ -70,19 +72,19 @@ if(CMAKE_CROSSCOMPILING)
             DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_large_product.py" "${KESTRUNE_DEMO_ARCHIVE}"
             COMMENT "Building a product archive of 300 MB"
             VERBATIM)
-        kestrune_add_installer(kestrune_large_product "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}" OUTPUT_NAME LargeProduct)
+        kestrune_add_installer(kestrune_large_product "${KESTRUNE_LARGE_PRODUCT_ARCHIVE}" PROGRAM Kestrune_program
+                               OUTPUT "${CMAKE_BINARY_DIR}/LargeProduct.exe" EXCLUDE_FROM_ALL)
 
         # A library's life through the shipped program: two versions of a
         # product whose banks are renamed between them, and one whose AAX
         # bundle takes long enough to write for its update to be killed.
         foreach(product IN ITEMS library-v1 library-v2 aax-large)
             string(MAKE_C_IDENTIFIER "${product}" id)
-            kestrune_add_installer(kestrune_${id} "${KESTRUNE_TEST_ARCHIVES}/${product}.zip" OUTPUT_NAME ${product})
-            set_target_properties(kestrune_${id} PROPERTIES EXCLUDE_FROM_ALL TRUE RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
+            kestrune_add_installer(kestrune_${id} "${KESTRUNE_TEST_ARCHIVES}/${product}.zip" PROGRAM Kestrune_program
+                                   OUTPUT "${CMAKE_BINARY_DIR}/tests/wine/${product}.exe" EXCLUDE_FROM_ALL)
         endforeach()
         add_test(NAME wine_library_life COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/library-life.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_library_life PROPERTIES LABELS wine TIMEOUT 900 RESOURCE_LOCK wine-prefixes)
-        set_target_properties(kestrune_large_product PROPERTIES EXCLUDE_FROM_ALL TRUE)
         add_test(NAME wine_large_product COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_large_product PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
     endif()
@@ -93,7 +95,8 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 # A real installer rebuilt from another product archive, as a vendor does.
-kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip" UNCHECKED)
+kestrune_add_installer(kestrune_missing_name_and_logo "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip" PROGRAM Kestrune_program
+                       OUTPUT "${CMAKE_BINARY_DIR}/missing-name-and-logo${CMAKE_EXECUTABLE_SUFFIX}" UNCHECKED)
 
 # kestrune_add_test_suite(<target> [DISPLAY] LINKS <layers>... SOURCES <tests/*.cpp>...)
 # A GoogleTest program over the layers it links, each test a CTest test
@@ -134,11 +137,10 @@ kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
             MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE
-    KESTRUNE_EXE="$<TARGET_FILE:Kestrune>"
-    KESTRUNE_AUTOPILOT_EXE="$<TARGET_FILE:kestrune_autopilot>"
-    KESTRUNE_MISSING_METADATA_EXE="$<TARGET_FILE:kestrune_missing_name_and_logo>")
-kestrune_embed_payload(kestrune_gui_tests "${KESTRUNE_DEMO_ARCHIVE}")
-add_dependencies(kestrune_gui_tests Kestrune kestrune_autopilot kestrune_missing_name_and_logo)
+    KESTRUNE_EXE="$<TARGET_PROPERTY:Kestrune_installer,KESTRUNE_INSTALLER>"
+    KESTRUNE_AUTOPILOT_EXE="$<TARGET_PROPERTY:kestrune_autopilot_installer,KESTRUNE_INSTALLER>"
+    KESTRUNE_MISSING_METADATA_EXE="$<TARGET_PROPERTY:kestrune_missing_name_and_logo,KESTRUNE_INSTALLER>")
+add_dependencies(kestrune_gui_tests Kestrune_installer kestrune_autopilot_installer kestrune_missing_name_and_logo)
 
 # The vendor's archive check: archives from real ZIP tools, and a build that
 # must stop at a broken product archive (a fresh tree, checked before

@@ -167,8 +167,7 @@ function(kestrune_windows_executable target)
     # The release executable carries no symbols.
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
     # Every section's bytes start on a page of the file. Wine maps such a
-    # section from the file and reads any other one into private memory: for
-    # the embedded archive, all of it on every start.
+    # section from the file and reads any other one into private memory.
     target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
     # A delay-load stub the linker dropped leaves a call to address 0: the
     # link fails instead of the program at its start.

@@ -146,15 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     const auto& sandbox = Sandbox::get();
 
-    // Stored in parts of a million bytes, as the build embeds the archive.
-    juce::Array<PayloadPart> parts;
-
-    constexpr size_t partSize = 1000000;
-
-    for (size_t offset = 0; offset < size; offset += partSize)
-        parts.add ({ data + offset, juce::jmin (partSize, size - offset) });
-
-    payload::Archive archive (parts);
+    payload::Archive archive (std::make_unique<juce::MemoryInputStream> (data, size, false));
 
     // The bundle's folder is named after the product, as the AAX row names it.
     const auto productName = archive.readText (payload::layout::productName.path);

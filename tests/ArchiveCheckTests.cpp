@@ -27,7 +27,7 @@ juce::StringArray check (const juce::String& archive, int words = 3)
 
 TEST (ArchiveCheck, ArchivesTheInstallerTakesWholeAreFine)
 {
-    for (auto* name : { "complete", "three-rows", "links", "directory-offset-4-high", "folders-naming-the-bundle" })
+    for (auto* name : { "complete", "three-rows", "links", "folders-naming-the-bundle" })
         EXPECT_EQ (check (name), juce::StringArray()) << name;
 }
 
@@ -37,6 +37,7 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
     const std::vector<std::pair<const char*, juce::StringArray>> cases = {
         { "not-a-zip", { "not-a-zip.zip: not a ZIP" } },
         { "stub-in-front", { "stub-in-front.zip: the central directory" } },
+        { "directory-offset-4-high", { "directory-offset-4-high.zip: the central directory" } },
         { "missing-name-and-logo", { "metaData/productName.txt: is missing or", "metaData/logo.svg: is missing or" } },
         { "missing-productNameAdd", { "metaData/productNameAdd.txt: is missing or" } },
         { "undecodable-logo", { "metaData/logo.svg: does not decode" } },
@@ -90,23 +91,17 @@ TEST (ArchiveCheck, AnArchiveTooLargeToCarryIsOneLineNamingBothSizes)
         ASSERT_EQ (problems.size(), (size_t) 1) << size;
 
         if (size > payload::maximumArchiveBytes)
-            EXPECT_EQ (problems[0].problem, "the archive is 1,000,000,001 bytes; an installer carries at most 1,000,000,000 bytes "
-                                            "(its 32-bit program holds the archive in its address space)");
+            EXPECT_EQ (problems[0].problem, "the archive is 4,194,000,001 bytes; an installer carries at most 4,194,000,000 bytes of archive "
+                                            "(Windows starts no installer above 4,200,000,000 bytes, and its program and signature take up to 6,000,000 of them)");
         else
             EXPECT_TRUE (problems[0].problem.startsWith ("not a ZIP archive")) << problems[0].problem;
     }
 }
 
-TEST (ArchiveCheck, MoreEntriesThanTheInstallerReadsIsOneLine)
+TEST (ArchiveCheck, EntriesPastA16BitCountAreChecked)
 {
-    // Not five "missing" lines for metadata that is there, past the entries
-    // that the end record's count reaches.
-    EXPECT_EQ (check ("check-many-entries", 100),
-               lines ({ "check-many-entries.zip: holds 70019 entries, but the installer reads only the first 65535 "
-                        "(the count that the end record can give, without ZIP64)" }));
-
-    // A count of exactly 65,536 is stored as 0, which is no "not a ZIP archive".
-    EXPECT_EQ (check ("check-65536-entries", 100),
-               lines ({ "check-65536-entries.zip: holds 65536 entries, but the installer reads only the first 0 "
-                        "(the count that the end record can give, without ZIP64)" }));
+    // ZIP64 end records (70,019 entries), and a count of exactly 65,536
+    // stored as 0 without them.
+    for (auto* name : { "check-many-entries", "check-65536-entries", "zip64-everywhere" })
+        EXPECT_EQ (check (name), juce::StringArray()) << name;
 }

@@ -15,7 +15,7 @@ const juce::String aax ("AAX/Lumetra.aaxplugin/");
 struct Archive
 {
     explicit Archive (const juce::String& name)
-        : bytes (loadArchive (name)), parts (partsOf (bytes)), archive (parts)
+        : bytes (loadArchive (name)), archive (streamOf (bytes))
     {
     }
 
@@ -34,7 +34,6 @@ struct Archive
     }
 
     juce::MemoryBlock bytes;
-    juce::Array<PayloadPart> parts;
     payload::Archive archive;
 };
 

@@ -180,8 +180,8 @@ TEST (Flow, TheClosingBoxSaysWhetherEveryTickedRowWasWritten)
         int settingsKeys;
     };
     const Case cases[] = {
-        // The end record's offset 4 bytes too high: read as the reader reads it.
-        { "directory-offset-4-high", 0, "Installation has finished!|", 0, 4, 10 },
+        // ZIP64 records wherever they can be: read as the plain ones.
+        { "zip64-everywhere", 0, "Installation has finished!|", 0, 4, 10 },
         { "damaged-vst3", 1, "Installation incomplete!|These were not installed:\\nVST3 64bit\\n", 1, 3, 8 },
         { "nothing-readable", 6, "Installation failed!|Nothing was installed.", 1, 0, 0 },
         // One file of the bundle does not read whole: the bundle is not put in

@@ -1,5 +1,5 @@
+#include "payload/AppendedArchive.h"
 #include "payload/Archive.h"
-#include "payload/PayloadPartsInputStream.h"
 #include "support/TestFiles.h"
 
 using namespace testing_support;
@@ -8,102 +8,15 @@ namespace
 {
 struct OpenedArchive
 {
-    explicit OpenedArchive (const juce::String& name, size_t partSize = 1000000)
-        : bytes (loadArchive (name)), parts (partsOf (bytes, partSize)), archive (parts)
+    explicit OpenedArchive (const juce::String& name)
+        : bytes (loadArchive (name)), archive (streamOf (bytes))
     {
-    }
-
-    std::unique_ptr<juce::MemoryInputStream> stream() const
-    {
-        return std::make_unique<juce::MemoryInputStream> (bytes, false);
     }
 
     juce::MemoryBlock bytes;
-    juce::Array<PayloadPart> parts;
     payload::Archive archive;
 };
 } // namespace
-
-TEST (Payload, ThePartsReadAndSeekAsTheArchiveInOneRun)
-{
-    const auto bytes = loadArchive ("complete");
-    const auto total = (juce::int64) bytes.getSize();
-    const auto* data = static_cast<const char*> (bytes.getData());
-
-    // Part sizes that are odd, one byte, larger than the archive, and a
-    // layout with empty parts at the start, inside and at the end.
-    std::vector<juce::Array<PayloadPart>> layouts;
-
-    for (size_t partSize : { (size_t) 1, (size_t) 7, (size_t) 4093, (size_t) 1000000 })
-        layouts.push_back (partsOf (bytes, partSize));
-
-    auto withEmpty = partsOf (bytes, 1000);
-    withEmpty.insert (0, { data, 0 });
-    withEmpty.insert (3, { data, 0 });
-    withEmpty.add ({ data, 0 });
-    layouts.push_back (withEmpty);
-
-    struct Read
-    {
-        juce::int64 position;
-        int length;
-    };
-    const Read reads[] = { { 0, 10 }, { 6, 3 }, { 995, 10 }, { 999, 1 }, { 4090, 8192 }, { total - 5, 100 }, { total, 10 }, { total + 10, 5 }, { -3, 4 }, { 1, (int) total } };
-
-    for (size_t l = 0; l < layouts.size(); ++l)
-    {
-        PayloadPartsInputStream stream (layouts[l]);
-        ASSERT_EQ (stream.getTotalLength(), total);
-
-        for (const auto& r : reads)
-        {
-            const auto start = juce::jlimit ((juce::int64) 0, total, r.position);
-            const auto expected = (int) juce::jmin ((juce::int64) r.length, total - start);
-            juce::HeapBlock<char> buffer ((size_t) r.length + 1);
-
-            EXPECT_TRUE (stream.setPosition (r.position));
-            EXPECT_EQ (stream.getPosition(), start);
-            ASSERT_EQ (stream.read (buffer.get(), r.length), expected) << "layout " << l << " at " << r.position;
-            EXPECT_EQ (0, std::memcmp (buffer.get(), data + start, (size_t) expected)) << "layout " << l << " at " << r.position;
-            EXPECT_EQ (stream.getPosition(), start + expected);
-            EXPECT_EQ (stream.isExhausted(), start + expected == total);
-        }
-
-        // Sequential reads in steps that straddle every part boundary.
-        juce::MemoryOutputStream whole;
-        stream.setPosition (0);
-        EXPECT_EQ (whole.writeFromInputStream (stream, -1), total);
-        EXPECT_EQ (whole.getMemoryBlock(), bytes) << "layout " << l;
-    }
-
-    PayloadPartsInputStream empty ({});
-    char c = 0;
-    EXPECT_EQ (empty.getTotalLength(), 0);
-    EXPECT_TRUE (empty.isExhausted());
-    EXPECT_EQ (empty.read (&c, 1), 0);
-}
-
-TEST (Payload, TheReaderOverThePartsFindsWhatItFindsOverTheFile)
-{
-    OpenedArchive a ("links", 1000);
-    juce::ZipFile overFile (juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile ("links.zip"));
-
-    ASSERT_GT (overFile.getNumEntries(), 10);
-    ASSERT_EQ (a.archive.getNumEntries(), overFile.getNumEntries());
-
-    for (int i = 0; i < overFile.getNumEntries(); ++i)
-    {
-        const auto& name = overFile.getEntry (i)->filename;
-        EXPECT_EQ (a.archive.getEntry (i)->filename, name);
-        EXPECT_EQ (a.archive.getEntry (i)->uncompressedSize, overFile.getEntry (i)->uncompressedSize) << name;
-
-        juce::MemoryOutputStream fromParts, fromFile;
-        EXPECT_TRUE (a.archive.streamEntry (name, &fromParts).wasOk()) << name;
-        std::unique_ptr<juce::InputStream> s (overFile.createStreamForEntry (i));
-        fromFile.writeFromInputStream (*s, -1);
-        EXPECT_EQ (fromParts.getMemoryBlock(), fromFile.getMemoryBlock()) << name;
-    }
-}
 
 TEST (Payload, WholeNameLookupIgnoresCaseAndTakesTheFirstInArchiveOrder)
 {
@@ -189,26 +102,147 @@ TEST (Payload, EntriesStreamInBlocksAndDamagedOnesNeverPassAsWhole)
     EXPECT_EQ (read (damaged, "AAX/Lumetra.aaxplugin/Contents/bad-crc.bin", nullptr, nullptr).getErrorMessage(), "damaged entry AAX/Lumetra.aaxplugin/Contents/bad-crc.bin");
     EXPECT_EQ (read (shortEntry, "VST3 64bit/Lumetra.vst3", nullptr, nullptr).getErrorMessage(), "incomplete entry VST3 64bit/Lumetra.vst3");
 
-    EXPECT_TRUE (damaged.archive.streamEntry (damaged.archive.getEntry (0)->filename, nullptr).wasOk());
+    EXPECT_TRUE (damaged.archive.streamEntry (damaged.archive.getName (0), nullptr).wasOk());
     EXPECT_EQ (damaged.archive.streamEntry ("absent", nullptr).getErrorMessage(), "no such entry");
 }
 
-TEST (Payload, TheDirectoryIsReadAsTheReaderReadsItOrNotAtAll)
+TEST (Payload, DirectoriesAreReadWholeOrNotAtAll)
 {
-    // Offset 4 bytes too high: the reader takes it back, and so must the
-    // read of the CRCs, or no entry would ever read whole.
-    OpenedArchive shifted ("directory-offset-4-high");
-    ASSERT_EQ (shifted.archive.getNumEntries(), 19);
+    struct Case
+    {
+        const char* archive;
+        int entries;
+        bool failed;
+    };
 
-    for (int i = 0; i < shifted.archive.getNumEntries(); ++i)
-        EXPECT_TRUE (shifted.archive.streamEntry (shifted.archive.getEntry (i)->filename, nullptr).wasOk()) << shifted.archive.getEntry (i)->filename;
+    const Case cases[] = {
+        // ZIP64 end records and extra fields on every entry.
+        { "zip64-everywhere", 19, false },
+        // More entries than a 16-bit count holds: ZIP64 end records
+        // (zipfile), and the count kept modulo 65,536 without them, as
+        // Info-ZIP writes it (here exactly 0).
+        { "check-many-entries", 70019, false },
+        { "check-65536-entries", 65536, false },
+        // Bytes in front without the offsets moved, or an offset 4 bytes off:
+        // whatever lies at the stated offset would be taken for records.
+        { "stub-in-front", 0, true },
+        { "directory-offset-4-high", 0, true },
+        { "not-a-zip", 0, false },
+    };
 
-    // Bytes in front: the reader would take garbage for records.
-    OpenedArchive stub ("stub-in-front");
-    EXPECT_EQ (stub.archive.getNumEntries(), 0);
-    EXPECT_TRUE (stub.archive.getDirectoryState().failed());
+    for (const auto& c : cases)
+    {
+        OpenedArchive a (c.archive);
+        ASSERT_EQ (a.archive.getNumEntries(), c.entries) << c.archive;
+        EXPECT_EQ (a.archive.getDirectoryState().failed(), c.failed) << c.archive;
 
-    const payload::Archive overStub (stub.stream()), overShifted (shifted.stream());
-    EXPECT_TRUE (overStub.getNumEntries() == 0 && overStub.getDirectoryState().failed());
-    EXPECT_TRUE (overShifted.getNumEntries() == 19 && overShifted.getDirectoryState().wasOk());
+        for (int i = 0; i < a.archive.getNumEntries(); ++i)
+            ASSERT_TRUE (a.archive.streamEntry (a.archive.getName (i), nullptr).wasOk()) << c.archive << " " << a.archive.getName (i);
+
+        if (c.entries > 0)
+        {
+            EXPECT_EQ (a.archive.readText ("metaData/productName.txt"), "Lumetra") << c.archive;
+        }
+    }
+
+    // The ZIP64 fields give what the plain ones give for the same entries.
+    OpenedArchive zip64 ("zip64-everywhere"), plain ("complete");
+    ASSERT_EQ (zip64.archive.listEntries(), plain.archive.listEntries());
+
+    for (int i = 0; i < plain.archive.getNumEntries(); ++i)
+    {
+        const auto name = plain.archive.getName (i);
+        juce::MemoryBlock a, b;
+        EXPECT_TRUE (zip64.archive.readBytes (name, a) && plain.archive.readBytes (name, b) && a == b) << name;
+        EXPECT_EQ (zip64.archive.getEntrySize (name), plain.archive.getEntrySize (name)) << name;
+    }
+}
+
+namespace
+{
+void put (juce::MemoryBlock& block, size_t at, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        block[at + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+/** The headers of a PE32 file with one section of 512 bytes at 512, then
+    `appended`, then a certificate table of `certificateBytes` that the
+    headers place at `certificateAt` (-1: where it lies). */
+juce::MemoryBlock makeExecutable (const juce::MemoryBlock& appended, juce::uint32 certificateBytes, juce::int64 certificateAt = -1)
+{
+    juce::MemoryBlock pe (1024, true);
+    std::memcpy (pe.getData(), "MZ", 2);
+    put (pe, 0x3c, 0x40, 4);
+    std::memcpy (pe.begin() + 0x40, "PE\0\0", 4);
+    put (pe, 0x46, 1, 2); // sections
+    put (pe, 0x54, 224, 2); // optional header size
+    put (pe, 0x58, 0x10b, 2);
+    put (pe, 0x58 + 92, 16, 4); // data directories
+    put (pe, 0x138 + 16, 512, 4); // the section's raw size and place
+    put (pe, 0x138 + 20, 512, 4);
+    pe.append (appended.getData(), appended.getSize());
+
+    if (certificateBytes > 0)
+    {
+        put (pe, 0x58 + 96 + 4 * 8, (juce::uint32) (certificateAt >= 0 ? certificateAt : (juce::int64) pe.getSize()), 4);
+        put (pe, 0x58 + 96 + 4 * 8 + 4, certificateBytes, 4);
+        juce::MemoryBlock certificate (certificateBytes, true);
+        pe.append (certificate.getData(), certificate.getSize());
+    }
+
+    return pe;
+}
+
+juce::Range<juce::int64> findIn (const juce::MemoryBlock& executable)
+{
+    juce::MemoryInputStream in (executable, false);
+    return payload::AppendedArchive::find (in);
+}
+} // namespace
+
+TEST (Payload, TheArchiveIsFoundAfterTheProgramAndBeforeItsSignature)
+{
+    const auto archive = loadArchive ("complete");
+    const auto size = (juce::int64) archive.getSize();
+    auto truncated = makeExecutable (archive, 0);
+    truncated.setSize (0x140);
+
+    const std::pair<juce::MemoryBlock, juce::Range<juce::int64>> cases[] = {
+        { makeExecutable (archive, 0), { 1024, 1024 + size } },
+        { makeExecutable (archive, 2000), { 1024, 1024 + size } },
+        // A table before the program's end, or past the file's: no archive.
+        { makeExecutable (archive, 2000, 600), {} },
+        { makeExecutable (archive, 2000, 1024 + size + 1), {} },
+        { truncated, {} },
+        { archive, {} },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (findIn (cases[i].first).getLength(), cases[i].second.getLength()) << i;
+
+    // Read through the range: the archive as it was.
+    TempFolder temp;
+    const auto exe = temp / "Setup.exe";
+    ASSERT_TRUE (exe.replaceWithData (cases[1].first.getData(), cases[1].first.getSize()));
+    payload::Archive appended (payload::AppendedArchive::open (exe));
+    EXPECT_EQ (appended.listEntries(), payload::Archive (streamOf (archive)).listEntries());
+    EXPECT_TRUE (appended.streamEntry ("VST3 64bit/Lumetra.vst3", nullptr).wasOk());
+}
+
+TEST (Payload, ALinuxProgramCarriesItsArchiveAfterItsSections)
+{
+    // This test program: nothing after its sections, then an archive.
+    TempFolder temp;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto copy = temp / "program";
+    ASSERT_TRUE (self.copyFileTo (copy));
+
+    EXPECT_EQ (payload::Archive (payload::AppendedArchive::open (copy)).getNumEntries(), 0);
+
+    const auto archive = loadArchive ("complete");
+    juce::FileOutputStream (copy).write (archive.getData(), archive.getSize());
+    juce::FileInputStream in (copy);
+    EXPECT_EQ (payload::AppendedArchive::find (in), juce::Range<juce::int64> (self.getSize(), self.getSize() + (juce::int64) archive.getSize()));
+    EXPECT_EQ (payload::Archive (payload::AppendedArchive::open (copy)).readText ("metaData/productName.txt"), "Lumetra");
 }

@@ -111,7 +111,7 @@ TEST (Plan, EntriesThatRecordFourGigabytesAreReadWithinA32BitAddressSpace)
             const auto read = vst3.archive.streamEntry ("VST3 64bit/Lumetra.vst3", nullptr);
             // The plan takes the sizes that the archive records; the write
             // then finds the entries short.
-            constexpr juce::int64 recorded = 0xFFFFFFFF;
+            constexpr juce::int64 recorded = 0xFFFFFFFE;
             const auto ok = vst.archive.readText (layout::version.path) == "1.6.049"
                             && vst.archive.readBytes (layout::logo.path, logo) && ! logo.isEmpty()
                             && vst.files->getInstallSize() == recorded

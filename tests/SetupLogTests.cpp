@@ -283,7 +283,7 @@ TEST (SetupLog, CommandLineLine)
 
     for (auto* commandLine : commandLines)
     {
-        MainContentComponent c (commandLine, &lookAndFeel, partsOf (archive), { true, programFiles.folder.getFullPathName(), "tester" });
+        MainContentComponent c (commandLine, &lookAndFeel, streamOf (archive), { true, programFiles.folder.getFullPathName(), "tester" });
         c.mouseDown (clickOn (c, ctrlAltClick));
 
         EXPECT_TRUE (c.setupLog.getView().getText().contains ("\n\nCommandLine:" + juce::String (commandLine) + "\nVST 32bit/")) << commandLine;

@@ -14,13 +14,13 @@ mode=${1:-}
 if [[ "$mode" == "--windows" ]]; then
   tools/setup.sh --windows
   cmake --preset windows-i686
-  cmake --build --preset windows-i686 --target Kestrune
+  cmake --build --preset windows-i686 --target Kestrune_installer
   # shellcheck disable=SC2016 # expanded by the inner shell, after wine-env.sh
   cmd=(tools/wine-env.sh win64 sh -c '"$WINE" "$0"' "$(preset_dir windows-i686)/Kestrune.exe")
 else
   tools/setup.sh
   cmake --preset linux
-  cmake --build --preset linux --target Kestrune
+  cmake --build --preset linux --target Kestrune_installer
   cmd=("$(preset_dir linux)/Kestrune")
 fi
 

@@ -12,7 +12,7 @@ cd "$root"
 # shellcheck source=tools/lib/presets.sh
 source tools/lib/presets.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target kestrune_autopilot kestrune_test_archives
+cmake --build --preset linux --target kestrune_autopilot_installer kestrune_test_archives
 build=$(preset_dir linux)
 app=$build/kestrune_autopilot
 out=$root/docs/screenshots

@@ -20,7 +20,8 @@ LINUX_PACKAGES=(
   cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch zip=3.0-13+deb12u1 unzip=6.0-28+deb12u1
   libfreetype-dev=2.12.1+dfsg-5+deb12u4 libpng-dev=1.6.39-2+deb12u6 libjpeg-dev=1:2.1.5-2
-  zlib1g-dev=1:1.2.13.dfsg-1+deb12u1 libx11-dev=2:1.8.4-2+deb12u2 libxext-dev=2:1.3.4-1+b1
+  zlib1g-dev=1:1.2.13.dfsg-1+deb12u1 libzip-dev=1.7.3-1+b1
+  libx11-dev=2:1.8.4-2+deb12u2 libxext-dev=2:1.3.4-1+b1
   libxrandr-dev=2:1.5.2-2+b1 libxinerama-dev=2:1.1.4-3 libxcursor-dev=1:1.2.1-1
   libxrender-dev=1:0.9.10-1.1 libgtest-dev=1.12.1-0.2 libbenchmark-dev=1.7.1-1
   xvfb=2:21.1.7-3+deb12u13 xauth=1:1.1.2-1 x11-utils=7.7+5 xdotool=1:3.20160805.1-5
@@ -31,13 +32,14 @@ LINUX_PACKAGES=(
 )
 
 # A vendor's build: the host build of the archive check (g++, juce_core with
-# the system's zlib, libpng and libjpeg), the build tools and the scripts'
+# the system's zlib, libzip, libpng and libjpeg), the build tools and the scripts'
 # Python; MinGW and the signing tools come from tools/lib/setup-windows.sh
 # --vendor.
 VENDOR_PACKAGES=(
   cmake=3.25.1-1 ninja-build=1.11.1-2~deb12u1 "g++=4:12.2.0-3" ccache=4.8+really4.7.5-1
   pkg-config=1.8.1-1 python3=3.11.2-1+b1 patch
   libpng-dev=1.6.39-2+deb12u6 libjpeg-dev=1:2.1.5-2 zlib1g-dev=1:1.2.13.dfsg-1+deb12u1
+  libzip-dev=1.7.3-1+b1
 )
 
 SETUP_NAME=setup

@@ -1,8 +1,8 @@
 #include "app/KestruneApplication.h"
 
 #include "KestruneVersion.h"
-#include "app/EmbeddedPayload.h"
 #include "app/MainWindow.h"
+#include "payload/AppendedArchive.h"
 #include "platform/Platform.h"
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
@@ -44,7 +44,7 @@ void KestruneApplication::initialise (const juce::String& commandLine)
 
     // The component's constructor may show message boxes: they appear before
     // the window does.
-    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, getPayloadParts(), getSystemFacts()), true);
+    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, openArchive(), getSystemFacts()), true);
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->addToDesktop();
     window->setVisible (true);
@@ -57,9 +57,9 @@ void KestruneApplication::initialise (const juce::String& commandLine)
                                      { platform::useFineTimerResolution(); });
 }
 
-juce::Array<PayloadPart> KestruneApplication::getPayloadParts()
+std::unique_ptr<juce::InputStream> KestruneApplication::openArchive()
 {
-    return getEmbeddedPayloadParts();
+    return payload::AppendedArchive::open (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 }
 
 SystemFacts KestruneApplication::getSystemFacts()

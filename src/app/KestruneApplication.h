@@ -21,8 +21,9 @@ public:
     void systemRequestedQuit() override;
 
 protected:
-    /** The product archive that the main component opens: the embedded one. */
-    virtual juce::Array<PayloadPart> getPayloadParts();
+    /** The product archive that the main component opens: the one appended
+        to this executable. */
+    virtual std::unique_ptr<juce::InputStream> openArchive();
 
     /** What the operating system says about itself. */
     virtual SystemFacts getSystemFacts();

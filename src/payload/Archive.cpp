@@ -1,44 +1,35 @@
 #include "payload/Archive.h"
 
-#include "payload/ArchiveDirectory.h"
+#include <zip.h>
 
-#include <zlib.h>
-
+#include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace payload
 {
 namespace
 {
-std::unique_ptr<juce::ZipFile> makeEmptyReader()
+/** A name as the installer reads it: UTF-8 when it is valid UTF-8, else each
+    byte as Windows-1252 (an older tool's code page, or a damaged archive).
+    juce::String keeps UTF-8 bytes unchecked, and its operations then
+    disagree about where a character ends. */
+juce::String decodeName (const char* raw)
 {
-    static const char nothing = 0;
-    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (&nothing, 0, false), true);
-}
+    if (raw == nullptr)
+        return {};
 
-/** Reads `source` to its end, or as far as its length says, through a small
-    buffer into `destination`. JUCE's own ways of reading a whole stream
-    allocate its stated length up front. */
-void readStream (juce::InputStream& source, juce::OutputStream& destination)
-{
-    auto limit = source.getTotalLength() - source.getPosition();
+    const auto length = (int) std::strlen (raw);
 
-    if (limit <= 0)
-        limit = std::numeric_limits<juce::int64>::max();
+    if (juce::CharPointer_UTF8::isValidString (raw, length))
+        return juce::String::fromUTF8 (raw, length);
 
-    char buffer[16384];
-    juce::int64 total = 0;
+    juce::String name;
+    name.preallocateBytes ((size_t) length * 3);
 
-    while (total < limit)
-    {
-        auto n = source.read (buffer, (int) juce::jmin ((juce::int64) sizeof (buffer), limit - total));
+    for (int i = 0; i < length; ++i)
+        name += juce::String::charToString (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) raw[i]));
 
-        if (n <= 0 || ! destination.write (buffer, (size_t) n))
-            break;
-
-        total += n;
-    }
+    return name;
 }
 
 /** A character in upper case, as String::toUpperCase makes it; ASCII here
@@ -52,94 +43,236 @@ juce::juce_wchar toUpper (juce::juce_wchar c)
     return juce::CharacterFunctions::toUpperCase (c);
 }
 
-/** Hash and equality of names by their upper case, without copying them. */
-struct UpperCaseHash
+juce::uint32 upperCaseHash (const juce::String& name)
 {
-    size_t operator() (const juce::String& name) const noexcept
+    juce::uint32 hash = 2166136261u;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        hash = (hash ^ (juce::uint32) toUpper (p.getAndAdvance())) * 16777619u;
+
+    return hash;
+}
+
+bool equalIgnoringCase (const juce::String& a, const juce::String& b)
+{
+    for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
     {
-        size_t hash = 0;
+        const auto c = toUpper (p.getAndAdvance());
 
-        for (auto p = name.getCharPointer(); ! p.isEmpty();)
-            hash = hash * 31 + (size_t) toUpper (p.getAndAdvance());
+        if (c != toUpper (q.getAndAdvance()))
+            return false;
 
-        return hash;
+        if (c == 0)
+            return true;
     }
-};
+}
 
-struct UpperCaseEqual
+constexpr juce::uint32 endRecordSignature = 0x06054b50u;
+
+/** Does an end record's signature lie in the last bytes that may hold one
+    (the record and the longest comment)? Only to tell a damaged archive
+    from something that is no ZIP archive at all: libzip reports both alike. */
+bool hasEndRecordSignature (juce::InputStream& source)
 {
-    bool operator() (const juce::String& a, const juce::String& b) const noexcept
+    const auto total = source.getTotalLength();
+    const auto start = juce::jmax ((juce::int64) 0, total - 22 - 65535);
+    juce::HeapBlock<juce::uint8> tail ((size_t) (total - start));
+
+    if (total < 22 || ! source.setPosition (start) || source.read (tail.get(), (int) (total - start)) != (int) (total - start))
+        return false;
+
+    for (auto i = total - start - 22; i >= 0; --i)
+        if (juce::ByteOrder::littleEndianInt (tail.get() + i) == endRecordSignature)
+            return true;
+
+    return false;
+}
+} // namespace
+
+/** libzip over a juce::InputStream: the stream is the archive, read in
+    blocks through a buffer (libzip reads the directory a record at a time).
+    The zip_t is libzip's; the stream stays ours and outlives it. */
+struct Archive::Reader
+{
+    explicit Reader (std::unique_ptr<juce::InputStream> sourceToRead)
+        : stream (sourceToRead.release(), bufferSize, true)
     {
-        for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
+        zip_error_init (&error);
+    }
+
+    ~Reader()
+    {
+        if (zip != nullptr)
+            zip_discard (zip);
+
+        zip_error_fini (&error);
+    }
+
+    /** False when libzip could not read the archive's directory. */
+    bool open()
+    {
+        zip_error_t openError;
+        zip_error_init (&openError);
+        auto* source = zip_source_function_create (&Reader::call, this, &openError);
+
+        if (source != nullptr)
         {
-            const auto c = toUpper (p.getAndAdvance());
+            zip = zip_open_from_source (source, ZIP_RDONLY, &openError);
 
-            if (c != toUpper (q.getAndAdvance()))
-                return false;
+            if (zip == nullptr)
+                zip_source_free (source);
+        }
 
-            if (c == 0)
-                return true;
+        zip_error_fini (&openError);
+        return zip != nullptr;
+    }
+
+    static zip_int64_t call (void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto& self = *static_cast<Reader*> (userdata);
+        auto& in = self.stream;
+
+        switch (command)
+        {
+            case ZIP_SOURCE_OPEN:
+                return in.setPosition (0) ? 0 : self.fail (ZIP_ER_SEEK);
+
+            case ZIP_SOURCE_READ:
+            {
+                const auto n = in.read (data, (int) juce::jmin (length, (zip_uint64_t) (1 << 30)));
+                return n >= 0 ? (zip_int64_t) n : self.fail (ZIP_ER_READ);
+            }
+
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+
+            case ZIP_SOURCE_STAT:
+            {
+                auto* stat = ZIP_SOURCE_GET_ARGS (zip_stat_t, data, length, &self.error);
+
+                if (stat == nullptr)
+                    return -1;
+
+                zip_stat_init (stat);
+                stat->size = (zip_uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof (zip_stat_t);
+            }
+
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data (&self.error, data, length);
+
+            case ZIP_SOURCE_SEEK:
+            {
+                const auto total = (zip_uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+                const auto to = zip_source_seek_compute_offset ((zip_uint64_t) in.getPosition(), total, data, length, &self.error);
+
+                if (to < 0)
+                    return -1;
+
+                return in.setPosition (to) ? 0 : self.fail (ZIP_ER_SEEK);
+            }
+
+            case ZIP_SOURCE_TELL:
+                return (zip_int64_t) in.getPosition();
+
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+
+            case ZIP_SOURCE_BEGIN_WRITE:
+            case ZIP_SOURCE_COMMIT_WRITE:
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+            case ZIP_SOURCE_WRITE:
+            case ZIP_SOURCE_SEEK_WRITE:
+            case ZIP_SOURCE_TELL_WRITE:
+            case ZIP_SOURCE_REMOVE:
+            case ZIP_SOURCE_RESERVED_1:
+            case ZIP_SOURCE_BEGIN_WRITE_CLONING:
+            case ZIP_SOURCE_ACCEPT_EMPTY:
+            case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+            default:
+                return self.fail (ZIP_ER_OPNOTSUPP);
         }
     }
+
+    zip_int64_t fail (int code)
+    {
+        zip_error_set (&error, code, 0);
+        return -1;
+    }
+
+    /** The raw name of entry `index`, as the archive stores it. */
+    const char* getRawName (int index) const
+    {
+        return zip_get_name (zip, (zip_uint64_t) index, ZIP_FL_ENC_RAW);
+    }
+
+    // The central directory is read a record at a time, and a deflated
+    // entry in blocks of 8 KB: each read of the file would be a call into
+    // the system.
+    static constexpr int bufferSize = 65536;
+    juce::BufferedInputStream stream;
+    zip_error_t error;
+    zip_t* zip = nullptr;
 };
-} // namespace
 
 Archive::Archive (std::unique_ptr<juce::InputStream> source)
 {
     jassert (source != nullptr);
-    const ArchiveDirectory directory (*source);
-
-    // Without an end record the reader finds no entries either, after
-    // stepping back through the last megabyte 22 bytes at a time.
-    if (! directory.hasEndRecord())
+    reader = std::make_unique<Reader> (std::move (source));
+    if (! reader->open())
     {
-        zip = makeEmptyReader();
+        // The same words whatever libzip found wrong: a vendor reads them
+        // in the check, next to what the installer then does.
+        if (hasEndRecordSignature (reader->stream))
+            directoryState = juce::Result::fail ("the central directory does not begin where the end record says, or its records "
+                                                 "do not follow one another (bytes in front of the archive, or a damaged archive)");
         return;
     }
 
-    if (! directory.mayMatch())
-    {
-        directoryState = ArchiveDirectory::mismatch();
-        zip = makeEmptyReader();
-        return;
-    }
-
-    zip = std::make_unique<juce::ZipFile> (source.release(), true);
-    directoryState = directory.matches (*zip);
-
-    if (directoryState.failed())
-    {
-        // Entries read from the wrong place are garbage: names, sizes and
-        // offsets that belong to no file. Read nothing rather than that.
-        zip = makeEmptyReader();
-        return;
-    }
-
-    for (const auto& record : directory.getRecords())
-        recordedCrcs.push_back (record.crc);
-}
-
-Archive::Archive (const juce::Array<PayloadPart>& parts)
-    : Archive (std::make_unique<PayloadPartsInputStream> (parts))
-{
+    numEntries = (int) juce::jlimit ((zip_int64_t) 0, (zip_int64_t) std::numeric_limits<int>::max(), zip_get_num_entries (reader->zip, 0));
 }
 
 Archive::~Archive() = default;
 
-int Archive::getNumEntries() const
+Archive::Entry Archive::getEntry (int index) const
 {
-    return zip->getNumEntries();
+    jassert (index >= 0 && index < numEntries);
+    Entry entry;
+    zip_stat_t stat;
+
+    if (index < 0 || index >= numEntries || zip_stat_index (reader->zip, (zip_uint64_t) index, ZIP_FL_ENC_RAW, &stat) != 0)
+        return entry;
+
+    entry.filename = decodeName (stat.name);
+    entry.uncompressedSize = (juce::int64) juce::jmin (stat.size, (zip_uint64_t) std::numeric_limits<juce::int64>::max());
+    zip_uint8_t system = 0;
+    zip_file_get_external_attributes (reader->zip, (zip_uint64_t) index, 0, &system, &entry.externalFileAttributes);
+    entry.isSymbolicLink = ((entry.externalFileAttributes >> 28) & 0xf) == 0xa;
+    return entry;
 }
 
-const juce::ZipFile::ZipEntry* Archive::getEntry (int index) const
+juce::String Archive::getName (int index) const
 {
-    return zip->getEntry (index);
+    jassert (index >= 0 && index < numEntries);
+    return index >= 0 && index < numEntries ? decodeName (reader->getRawName (index)) : juce::String();
 }
 
-/** The first entry of each name in upper case: findEntry's rule. */
+/** findEntry's rule: for each name in upper case, the first entry of that
+    name. An open-addressed table of entry numbers by the hash of the upper
+    case; the names themselves stay libzip's, read again to compare, so that
+    a library of 100,000 files holds no second copy of them. */
 struct Archive::NameIndex
 {
-    std::unordered_map<juce::String, int, UpperCaseHash, UpperCaseEqual> firstOfName;
+    struct Slot
+    {
+        juce::uint32 hash = 0;
+        int index = -1;
+    };
+
+    std::vector<Slot> slots;
+    std::vector<int> firstOfName; // per entry
 };
 
 const Archive::NameIndex& Archive::getNameIndex() const
@@ -150,10 +283,37 @@ const Archive::NameIndex& Archive::getNameIndex() const
     if (nameIndex == nullptr)
     {
         nameIndex = std::make_unique<NameIndex>();
-        nameIndex->firstOfName.reserve ((size_t) zip->getNumEntries());
+        size_t capacity = 16;
 
-        for (int i = 0; i < zip->getNumEntries(); ++i)
-            nameIndex->firstOfName.try_emplace (zip->getEntry (i)->filename, i);
+        while (capacity < (size_t) numEntries * 2)
+            capacity *= 2;
+
+        nameIndex->slots.resize (capacity);
+        nameIndex->firstOfName.resize ((size_t) numEntries);
+
+        for (int i = 0; i < numEntries; ++i)
+        {
+            const auto name = getName (i);
+            const auto hash = upperCaseHash (name);
+
+            for (auto s = hash & (capacity - 1);; s = (s + 1) & (capacity - 1))
+            {
+                auto& slot = nameIndex->slots[s];
+
+                if (slot.index < 0)
+                {
+                    slot = { hash, i };
+                    nameIndex->firstOfName[(size_t) i] = i;
+                    break;
+                }
+
+                if (slot.hash == hash && equalIgnoringCase (getName (slot.index), name))
+                {
+                    nameIndex->firstOfName[(size_t) i] = slot.index;
+                    break;
+                }
+            }
+        }
     }
 
     return *nameIndex;
@@ -161,15 +321,26 @@ const Archive::NameIndex& Archive::getNameIndex() const
 
 int Archive::findEntry (const juce::String& name) const
 {
-    const auto& index = getNameIndex().firstOfName;
-    const auto found = index.find (name);
-    return found != index.end() ? found->second : -1;
+    const auto& slots = getNameIndex().slots;
+    const auto hash = upperCaseHash (name);
+    const auto mask = slots.size() - 1;
+
+    for (auto s = hash & mask;; s = (s + 1) & mask)
+    {
+        const auto& slot = slots[s];
+
+        if (slot.index < 0)
+            return -1;
+
+        if (slot.hash == hash && equalIgnoringCase (getName (slot.index), name))
+            return slot.index;
+    }
 }
 
 bool Archive::contains (const juce::String& prefix) const
 {
-    for (int i = 0; i < zip->getNumEntries(); ++i)
-        if (zip->getEntry (i)->filename.startsWith (prefix))
+    for (int i = 0; i < numEntries; ++i)
+        if (getName (i).startsWith (prefix))
             return true;
 
     return false;
@@ -177,33 +348,27 @@ bool Archive::contains (const juce::String& prefix) const
 
 bool Archive::containsExactly (const juce::String& name) const
 {
-    return zip->getIndexOfFileName (name, false) >= 0;
+    // Among the names equal to it ignoring case, which all come at or after
+    // the first of them, one with the same case.
+    const auto& firstOfName = getFirstOfEachName();
+    const auto first = findEntry (name);
+
+    for (int i = juce::jmax (0, first); first >= 0 && i < numEntries; ++i)
+        if (firstOfName[(size_t) i] == first && getName (i) == name)
+            return true;
+
+    return false;
 }
 
 juce::int64 Archive::getEntrySize (const juce::String& name) const
 {
-    const auto* entry = zip->getEntry (findEntry (name));
-    return entry != nullptr ? juce::jmax ((juce::int64) 0, entry->uncompressedSize) : 0;
+    const auto index = findEntry (name);
+    return index >= 0 ? juce::jmax ((juce::int64) 0, getEntry (index).uncompressedSize) : 0;
 }
 
 const std::vector<int>& Archive::getFirstOfEachName() const
 {
-    // By the upper case of each name, findEntry's case rule, in one pass:
-    // a search per entry grew with the square of the number of entries.
-    // The names are compared character by character in upper case rather
-    // than each copied into upper case, and ASCII is raised here rather than
-    // by the C library (a call into a DLL per character under Windows): for
-    // a library of hundreds of files the copies and calls were most of the
-    // plan's time for its row.
-    if (firstOfEachName.empty() && zip->getNumEntries() > 0)
-    {
-        firstOfEachName.reserve ((size_t) zip->getNumEntries());
-
-        for (int i = 0; i < zip->getNumEntries(); ++i)
-            firstOfEachName.push_back (findEntry (zip->getEntry (i)->filename));
-    }
-
-    return firstOfEachName;
+    return getNameIndex().firstOfName;
 }
 
 juce::int64 Archive::getSize (const juce::String& prefix) const
@@ -214,15 +379,15 @@ juce::int64 Archive::getSize (const juce::String& prefix) const
     const auto& firstOfName = getFirstOfEachName();
     juce::int64 total = 0;
 
-    for (int i = 0; i < zip->getNumEntries(); ++i)
+    for (int i = 0; i < numEntries; ++i)
     {
-        if (! zip->getEntry (i)->filename.startsWith (prefix))
+        if (! getName (i).startsWith (prefix))
             continue;
 
-        const auto* entry = zip->getEntry (firstOfName[(size_t) i]);
+        const auto entry = getEntry (firstOfName[(size_t) i]);
 
-        if (! entry->isSymbolicLink)
-            total += juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+        if (! entry.isSymbolicLink)
+            total += juce::jmax ((juce::int64) 0, entry.uncompressedSize);
     }
 
     return total;
@@ -236,12 +401,8 @@ bool Archive::readBytes (const juce::String& name, juce::MemoryBlock& bytes)
     if (index < 0)
         return false;
 
-    if (std::unique_ptr<juce::InputStream> stream { zip->createStreamForEntry (index) })
-    {
-        juce::MemoryOutputStream out (bytes, false);
-        readStream (*stream, out);
-    }
-
+    juce::MemoryOutputStream out (bytes, false);
+    streamEntry (index, &out, {});
     return true;
 }
 
@@ -259,65 +420,76 @@ juce::Result Archive::streamEntry (const juce::String& name, juce::OutputStream*
 
 juce::Result Archive::streamEntry (int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock)
 {
-    const auto* entry = zip->getEntry (index);
-
-    if (entry == nullptr || (size_t) index >= recordedCrcs.size())
+    if (index < 0 || index >= numEntries)
         return juce::Result::fail ("no such entry");
 
-    std::unique_ptr<juce::InputStream> stream { zip->createStreamForEntry (index) };
+    const auto entry = getEntry (index);
+    auto* file = zip_fopen_index (reader->zip, (zip_uint64_t) index, 0);
 
-    if (stream == nullptr)
-        return juce::Result::fail ("cannot open " + entry->filename);
+    if (file == nullptr)
+        return juce::Result::fail ("cannot open " + entry.filename);
 
-    // Read up to one byte past the recorded size: a damaged entry can record
-    // 4 GB over a few bytes of data, or few bytes over many.
+    // libzip checks the size and the CRC-32 when the entry's end is read:
+    // read up to one byte past the recorded size, as a damaged entry can
+    // record 4 GB over a few bytes of data, or few bytes over many.
     constexpr int blockSize = 65536;
     juce::HeapBlock<char> block (blockSize);
-    const auto expected = juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+    const auto expected = juce::jmax ((juce::int64) 0, entry.uncompressedSize);
     juce::int64 bytesRead = 0;
-    uLong crc = ::crc32 (0L, nullptr, 0);
+    auto result = juce::Result::ok();
 
-    while (bytesRead <= expected)
+    for (;;)
     {
-        const auto n = stream->read (block.get(), (int) juce::jmin ((juce::int64) blockSize, expected + 1 - bytesRead));
+        const auto n = zip_fread (file, block.get(), (zip_uint64_t) juce::jmin ((juce::int64) blockSize, expected + 1 - bytesRead));
 
-        if (n <= 0)
+        if (n == 0)
             break;
 
+        if (n < 0)
+        {
+            result = juce::Result::fail ((bytesRead < expected ? "incomplete entry " : "damaged entry ") + entry.filename);
+            break;
+        }
+
         if (bytesRead + n > expected)
-            return juce::Result::fail ("incomplete entry " + entry->filename);
+        {
+            result = juce::Result::fail ("incomplete entry " + entry.filename);
+            break;
+        }
 
         if (destination != nullptr && ! destination->write (block.get(), (size_t) n))
-            return juce::Result::fail ("cannot write " + entry->filename);
+        {
+            result = juce::Result::fail ("cannot write " + entry.filename);
+            break;
+        }
 
-        crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (block.get()), (uInt) n);
         bytesRead += n;
 
         if (onBlock)
             onBlock (bytesRead);
     }
 
-    if (bytesRead != expected)
-        return juce::Result::fail ("incomplete entry " + entry->filename);
+    zip_fclose (file);
 
-    if ((juce::uint32) crc != recordedCrcs[(size_t) index])
-        return juce::Result::fail ("damaged entry " + entry->filename);
+    if (result.wasOk() && bytesRead != expected)
+        return juce::Result::fail ("incomplete entry " + entry.filename);
 
-    return juce::Result::ok();
+    return result;
 }
 
 juce::Result Archive::readLinkText (const juce::String& name, juce::String& text)
 {
     text = {};
     const auto index = findEntry (name);
-    const auto* entry = zip->getEntry (index);
 
-    if (entry == nullptr)
+    if (index < 0)
         return juce::Result::fail ("no such entry");
 
     // Refused by its recorded size, which streamEntry then holds the bytes to.
-    if (entry->uncompressedSize > maximumLinkTextBytes)
-        return juce::Result::fail ("link text too long in " + entry->filename);
+    const auto entry = getEntry (index);
+
+    if (entry.uncompressedSize > maximumLinkTextBytes)
+        return juce::Result::fail ("link text too long in " + entry.filename);
 
     juce::MemoryOutputStream bytes (256);
     auto read = streamEntry (index, &bytes, {});
@@ -332,8 +504,8 @@ juce::String Archive::listEntries() const
 {
     juce::String text;
 
-    for (int i = 0; i < zip->getNumEntries(); ++i)
-        text << zip->getEntry (i)->filename << "\n";
+    for (int i = 0; i < numEntries; ++i)
+        text << getName (i) << "\n";
 
     return text;
 }

@@ -1,40 +1,51 @@
 #pragma once
 
-#include "payload/PayloadPartsInputStream.h"
+#include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace payload
 {
-/** The opened product archive: the stream it is read from, the ZIP reader
-    over it, the CRC-32 that the central directory records for each entry,
-    and the one rule by which a name reads an entry (findEntry). Everything
-    that reads the archive, the installer and the vendor's check alike,
-    reads it through this object. Prefix tests are case-sensitive.
+/** The opened product archive: libzip's reader over a seekable stream, and
+    the one rule by which a name reads an entry (findEntry). Everything that
+    reads the archive, the installer and the vendor's check alike, reads it
+    through this object. Prefix tests are case-sensitive.
 
-    An unreadable archive has no entries, and so has one that juce::ZipFile
-    and ArchiveDirectory would not read alike: getDirectoryState says why.
-    Not thread-safe.
+    The stream is read in blocks where it lies, with 64-bit positions: only
+    the directory (a name and a few sizes per entry) is held. ZIP64 records
+    are read, so an archive may hold more than 65,535 entries and entries
+    beyond 4 GB. An unreadable archive has no entries; getDirectoryState
+    says why when it has an end record. Not thread-safe.
 */
 class Archive
 {
 public:
+    /** What the central directory records for one entry. */
+    struct Entry
+    {
+        juce::String filename; // UTF-8, else read as Windows-1252
+        juce::int64 uncompressedSize = 0;
+        juce::uint32 externalFileAttributes = 0;
+        bool isSymbolicLink = false; // by the Unix file type in the attributes, whoever wrote it
+    };
+
     /** Over `source`, which must be seekable and is owned from then on. */
     explicit Archive (std::unique_ptr<juce::InputStream> source);
-
-    /** Over the stored parts, read where they lie: they must outlive this. */
-    explicit Archive (const juce::Array<PayloadPart>& parts);
 
     ~Archive();
 
     /** Why an archive with an end record has no entries; ok otherwise. */
     const juce::Result& getDirectoryState() const { return directoryState; }
 
-    int getNumEntries() const;
+    int getNumEntries() const { return numEntries; }
 
-    /** Entry `index` in archive order; nullptr for no such entry. */
-    const juce::ZipFile::ZipEntry* getEntry (int index) const;
+    /** Entry `index` (0 to getNumEntries() - 1) in archive order. */
+    Entry getEntry (int index) const;
+
+    /** The name of entry `index`, as getEntry gives it. */
+    juce::String getName (int index) const;
 
     /** The entry that `name` reads: the first whose name equals it ignoring
         case, or -1. */
@@ -90,14 +101,15 @@ private:
         findEntry gives for that name. Found on the first call, once. */
     const std::vector<int>& getFirstOfEachName() const;
 
-    std::unique_ptr<juce::ZipFile> zip;
-    std::vector<juce::uint32> recordedCrcs; // one per entry of zip
-    mutable std::vector<int> firstOfEachName; // getFirstOfEachName's, once found
+    struct Reader;
+    std::unique_ptr<Reader> reader;
+    int numEntries = 0;
+    juce::Result directoryState = juce::Result::ok();
 
     struct NameIndex;
     const NameIndex& getNameIndex() const;
     mutable std::unique_ptr<NameIndex> nameIndex; // findEntry's, made on its first call
-    juce::Result directoryState = juce::Result::ok();
+    mutable std::vector<int> firstOfEachName; // getFirstOfEachName's, once found
 
     JUCE_DECLARE_NON_COPYABLE (Archive)
 };

@@ -13,7 +13,7 @@ bool BundleWalk::next()
 {
     while (++index < archive.getNumEntries())
     {
-        const auto& name = getName();
+        name = archive.getName (index);
 
         // A backslash where the prefix has "/" still names the bundle's
         // entry, which Windows would write there: it is refused, not passed

@@ -36,8 +36,8 @@ public:
 
     /** The entry in archive order. Its bytes are read by its name, through
         the archive's rule for names: what the installer reads. */
-    const juce::ZipFile::ZipEntry& getEntry() const { return *archive.getEntry (index); }
-    const juce::String& getName() const { return getEntry().filename; }
+    payload::Archive::Entry getEntry() const { return archive.getEntry (index); }
+    const juce::String& getName() const { return name; }
     Kind getKind() const { return kind; }
 
     /** Why a refused entry is refused. */
@@ -54,6 +54,7 @@ private:
     const Archive& archive;
     juce::String prefix;
     int index = -1;
+    juce::String name; // the entry's, read once per step
     Kind kind = Kind::bundleFolder;
     bool folderEntry = false;
     juce::String path;

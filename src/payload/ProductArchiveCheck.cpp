@@ -1,12 +1,10 @@
 #include "payload/ProductArchiveCheck.h"
 
 #include "payload/Archive.h"
-#include "payload/ArchiveDirectory.h"
 #include "payload/ArchiveLayout.h"
 #include "payload/BundleWalk.h"
 #include "payload/EntryPath.h"
 
-#include <limits>
 #include <set>
 
 namespace payload
@@ -131,12 +129,8 @@ class Checker
 {
 public:
     Checker (std::unique_ptr<juce::InputStream> source, const juce::String& archiveNameToUse)
-        : archiveName (archiveNameToUse)
+        : archiveName (archiveNameToUse), archive (std::make_unique<Archive> (std::move (source)))
     {
-        // Walked on past the end record's count: records that the reader
-        // leaves out.
-        directoryRecords = (int) juce::jmin (ArchiveDirectory (*source, true).getRecords().size(), (size_t) std::numeric_limits<int>::max());
-        archive = std::make_unique<Archive> (std::move (source));
     }
 
     std::vector<ArchiveProblem> run()
@@ -145,15 +139,6 @@ public:
         if (archive->getDirectoryState().failed())
         {
             add (archiveName, archive->getDirectoryState().getErrorMessage() + "; the installer finds no entries in it and stops with return code " + numberOf (layout::logo.missingCode));
-            return problems;
-        }
-
-        // Every entry past the reader's count would be reported missing one
-        // by one, metadata first: one line says what is wrong instead. Asked
-        // first, as a count of exactly 65,536 is stored as 0.
-        if (directoryRecords > archive->getNumEntries())
-        {
-            add (archiveName, "holds " + juce::String (directoryRecords) + " entries, but the installer reads only the first " + juce::String (archive->getNumEntries()) + " (the count that the end record can give, without ZIP64)");
             return problems;
         }
 
@@ -189,7 +174,7 @@ private:
     bool allNamesBeginWithDotSlash() const
     {
         for (int i = 0; i < archive->getNumEntries(); ++i)
-            if (! archive->getEntry (i)->filename.startsWith ("./"))
+            if (! archive->getName (i).startsWith ("./"))
                 return false;
 
         return true;
@@ -199,8 +184,7 @@ private:
     {
         for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto* entry = archive->getEntry (i);
-            const auto& name = entry->filename;
+            const auto name = archive->getName (i);
 
             if (! isSafeEntryPath (withoutTrailingSeparator (name)))
                 add (name, refusedName (NameProblem::leavesFolder));
@@ -210,7 +194,7 @@ private:
             // Read by its name, as the installer reads it: an entry that the
             // name does not reach is never read.
             if (first != i)
-                add (name, "has the name of an earlier entry, \"" + archive->getEntry (first)->filename + "\", when letter case is ignored; the installer reads only the earlier one");
+                add (name, "has the name of an earlier entry, \"" + archive->getName (first) + "\", when letter case is ignored; the installer reads only the earlier one");
             else if (! isFolderName (name) && archive->streamEntry (name, nullptr).failed())
                 add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
         }
@@ -262,7 +246,7 @@ private:
         if (archive->containsExactly (path))
         {
             // The entry that the installer reads by this name.
-            if (archive->getEntry (archive->findEntry (path))->isSymbolicLink)
+            if (archive->getEntry (archive->findEntry (path)).isSymbolicLink)
                 add (path, "is a symbolic link; the installer would write the link's text as the plug-in");
 
             return;
@@ -272,7 +256,7 @@ private:
         const auto other = archive->findEntry (path);
 
         if (other >= 0)
-            problem << " (\"" << archive->getEntry (other)->filename << "\" differs in letter case)";
+            problem << " (\"" << archive->getName (other) << "\" differs in letter case)";
 
         add (path, problem);
     }
@@ -287,7 +271,7 @@ private:
 
         for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto& name = archive->getEntry (i)->filename;
+            const auto name = archive->getName (i);
 
             if (name.startsWith (prefix) && ! isFolderName (name))
                 return true;
@@ -324,10 +308,10 @@ private:
 
         for (int i = 0; i < archive->getNumEntries(); ++i)
         {
-            const auto* entry = archive->getEntry (i);
+            const auto entry = archive->getEntry (i);
 
-            if (entry->isSymbolicLink && checkedPaths.count (entry->filename) == 0)
-                add (entry->filename, "is a symbolic link outside a bundle; only the AAX bundle and the content library may hold links");
+            if (entry.isSymbolicLink && checkedPaths.count (entry.filename) == 0)
+                add (entry.filename, "is a symbolic link outside a bundle; only the AAX bundle and the content library may hold links");
         }
     }
 
@@ -403,7 +387,6 @@ private:
 
     juce::String archiveName;
     std::unique_ptr<Archive> archive;
-    int directoryRecords = 0;
     std::vector<ArchiveProblem> problems;
     std::set<juce::String> checkedPaths; // plug-in files and bundle entries, judged where they are used
 };
@@ -413,7 +396,9 @@ std::vector<ArchiveProblem> checkProductArchive (std::unique_ptr<juce::InputStre
 {
     // One line, and nothing read: an installer built from it would not start.
     if (const auto size = archive->getTotalLength(); size > maximumArchiveBytes)
-        return { { archiveName, "the archive is " + byteCount (size) + " bytes; an installer carries at most " + byteCount (maximumArchiveBytes) + " bytes (its 32-bit program holds the archive in its address space)" } };
+        return { { archiveName, "the archive is " + byteCount (size) + " bytes; an installer carries at most " + byteCount (maximumArchiveBytes)
+                                    + " bytes of archive (Windows starts no installer above " + byteCount (maximumInstallerBytes) + " bytes, and its program and signature take up to "
+                                    + byteCount (programAndSignatureBytes) + " of them)" } };
 
     return Checker (std::move (archive), archiveName).run();
 }

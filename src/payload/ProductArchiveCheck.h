@@ -14,12 +14,16 @@ struct ArchiveProblem
     juce::String problem;
 };
 
-/** The largest product archive an installer carries. The archive lies in the
-    32-bit program's image, which must fit its address space beside the
-    system's own mappings: under Wine on machines whose kernel runs no
-    32-bit programs (QEMU's user mode), an image above about 1.06 GB does not
-    start at all. */
-constexpr juce::int64 maximumArchiveBytes = 1000000000;
+/** The largest installer that Windows starts: it cannot create the image
+    section of an .exe of 4 GB or more, and installers stop a little below. */
+constexpr juce::int64 maximumInstallerBytes = 4200000000;
+
+/** The room that the program in front of the archive and a signature after
+    it may take in an installer; the release tests hold the program to it. */
+constexpr juce::int64 programAndSignatureBytes = 6000000;
+
+/** The largest product archive an installer carries. */
+constexpr juce::int64 maximumArchiveBytes = maximumInstallerBytes - programAndSignatureBytes;
 
 /** Everything in a product archive that would make an installer built from
     it stop, install a broken product or write where it must not, judged as

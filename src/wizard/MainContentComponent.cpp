@@ -21,9 +21,9 @@ SystemFacts SystemFacts::fromPlatform()
 
 MainContentComponent::MainContentComponent (const juce::String& commandLine,
                                             MyLookAndFeel* lookAndFeelToUse,
-                                            const juce::Array<PayloadPart>& parts,
+                                            std::unique_ptr<juce::InputStream> archiveSource,
                                             const SystemFacts& facts)
-    : archive (std::make_unique<payload::Archive> (parts)),
+    : archive (std::make_unique<payload::Archive> (std::move (archiveSource))),
       programFilesFolder (facts.programFilesFolder),
       programFiles64Folder (facts.is64Bit ? getProgramFiles64Folder (facts.programFilesFolder) : juce::String()),
       setupLog (commandLine),

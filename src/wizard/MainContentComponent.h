@@ -57,12 +57,11 @@ public:
     class LicenseScreen;
     class ProgressComponent;
 
-    /** `parts` is the stored product archive, read where it lies (it must
-        outlive this component), and `facts` the system's answers; tests hand
-        in their own. */
+    /** `archiveSource` is the product archive, read where it lies, and
+        `facts` the system's answers; tests hand in their own. */
     MainContentComponent (const juce::String& commandLine,
                           MyLookAndFeel* lookAndFeel,
-                          const juce::Array<PayloadPart>& parts,
+                          std::unique_ptr<juce::InputStream> archiveSource,
                           const SystemFacts& facts = SystemFacts::fromPlatform());
     ~MainContentComponent() override;
 

@@ -12,7 +12,7 @@ if(NOT configured EQUAL 0)
 endif()
 
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}" --target Kestrune_archive_check
+    COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}" --target Kestrune_installer_archive_check
     RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE "${BINARY_DIR}")
 

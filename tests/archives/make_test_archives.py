@@ -161,7 +161,7 @@ def archives():
     huge = {"metaData/version.txt", "metaData/logo.svg", f"VST3 64bit/{P}.vst3", f"VST 64bit/{P}.dll",
             f"AAX/{P}.aaxplugin/Contents/x64/{P}.aaxplugin"}
     yield "huge-recorded-sizes", [
-        kzip.file(e.name, e.data, recorded_size=0xFFFFFFFF, deflate=not e.name.startswith("VST 64bit/"))
+        kzip.file(e.name, e.data, recorded_size=0xFFFFFFFE, deflate=not e.name.startswith("VST 64bit/"))
         if e.name in huge else e for e in plugins() + aax() + meta()]
     # Folder entries that name the bundle or the library itself.
     yield "folders-naming-the-bundle", [
@@ -192,29 +192,47 @@ def damaged(entries):
     return [kzip.file(e.name, e.data, crc=0x12345678) if not e.folder else e for e in entries]
 
 
+def write_zip64_everywhere(path, entries):
+    """The entries with every record in its ZIP64 form: zipfile with its
+    limits at 0 writes ZIP64 end records, and ZIP64 extra fields wherever a
+    size or offset exceeds 0; each file's local header gets one too."""
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    try:
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            for e in entries:
+                info = zipfile.ZipInfo(e.name, (2026, 1, 1, 0, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED if e.deflate else zipfile.ZIP_STORED
+                info.external_attr = (0o40755 << 16) | 0x10 if e.folder else (0o100644 << 16)
+                with z.open(info, "w", force_zip64=not e.folder) as f:
+                    f.write(e.data)
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, entries in archives():
         kzip.write(os.path.join(out, name + ".zip"), entries)
-    # The end record's directory offset 4 bytes too high, which the reader
-    # takes back, and 4 bytes put in front, which it cannot make sense of.
+    # The end record's directory offset 4 bytes too high, and 4 bytes put in
+    # front: the reader cannot make sense of either.
     complete = plugins() + aax() + meta()
     kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
     kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
+    write_zip64_everywhere(os.path.join(out, "zip64-everywhere.zip"), complete)
     # More entries than the end record's 16-bit count holds, the metadata
-    # last: the reader sees only the first 65,535 (zipfile adds ZIP64
-    # records, which it does not read).
+    # last: zipfile adds ZIP64 end records.
     with zipfile.ZipFile(os.path.join(out, "check-many-entries.zip"), "w") as z:
-        for e in plugins():
+        for e in plugins() + aax():
             z.writestr(e.name, e.data)
-        for i in range(70019 - len(plugins()) - len(META)):
+        for i in range(70019 - len(plugins() + aax()) - len(META)):
             z.writestr(f"ContentLibrary/{i:05}.txt", b"")
         for k, v in META.items():
             z.writestr("metaData/" + k, v)
     # Exactly 65,536 entries: the end record's 16-bit count wraps to 0.
-    kzip.write(os.path.join(out, "check-65536-entries.zip"), plugins() + [
-        kzip.file(f"ContentLibrary/{i:05}.txt", b"") for i in range(65536 - len(plugins()) - len(META))] + meta())
+    kzip.write(os.path.join(out, "check-65536-entries.zip"), plugins() + aax() + [
+        kzip.file(f"ContentLibrary/{i:05}.txt", b"") for i in range(65536 - len(plugins() + aax()) - len(META))] + meta())
     with open(os.path.join(out, "not-a-zip.zip"), "wb") as f:
         f.write(b"This is not a ZIP archive at all.\n" * 100)
 

@@ -272,15 +272,14 @@ public:
     }
 
 protected:
-    juce::Array<PayloadPart> getPayloadParts() override
+    std::unique_ptr<juce::InputStream> openArchive() override
     {
         const auto path = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_TEST_ARCHIVE", {});
 
         if (path.isEmpty())
-            return KestruneApplication::getPayloadParts();
+            return KestruneApplication::openArchive();
 
-        juce::File (path).loadFileAsData (archive);
-        return { PayloadPart { archive.getData(), archive.getSize() } };
+        return std::make_unique<juce::FileInputStream> (juce::File (path));
     }
 
     SystemFacts getSystemFacts() override
@@ -293,7 +292,6 @@ protected:
 
 private:
     std::unique_ptr<Autopilot> autopilot;
-    juce::MemoryBlock archive;
 };
 } // namespace
 

@@ -76,8 +76,7 @@ juce::String ScriptedQuestions::describeSeen() const
 
 RowFiles::RowFiles (const juce::String& archiveName, const payload::layout::Row& row, const juce::File& fixedFolderAbove)
     : bytes (loadArchive (archiveName)),
-      parts (partsOf (bytes)),
-      archive (parts),
+      archive (streamOf (bytes)),
       files (TargetFiles::create (archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, fixedFolderAbove }))
 {
 }

@@ -58,7 +58,6 @@ struct RowFiles
     Ending uninstall() { return files->uninstall (plan); }
 
     juce::MemoryBlock bytes;
-    juce::Array<PayloadPart> parts;
     payload::Archive archive;
     ScriptedQuestions questions;
     TargetFiles::Plan plan;

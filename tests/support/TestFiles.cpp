@@ -10,15 +10,9 @@ juce::MemoryBlock loadArchive (const juce::String& name)
     return block;
 }
 
-juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize)
+std::unique_ptr<juce::InputStream> streamOf (const juce::MemoryBlock& block)
 {
-    juce::Array<PayloadPart> parts;
-    auto* data = static_cast<const char*> (block.getData());
-
-    for (size_t offset = 0; offset < block.getSize(); offset += partSize)
-        parts.add ({ data + offset, juce::jmin (partSize, block.getSize() - offset) });
-
-    return parts;
+    return std::make_unique<juce::MemoryInputStream> (block, false);
 }
 
 TempFolder::TempFolder()

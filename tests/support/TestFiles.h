@@ -1,6 +1,6 @@
 #pragma once
 
-#include "payload/PayloadPartsInputStream.h"
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace testing_support
 /** The bytes of an archive built by tests/archives/make_test_archives.py. */
 juce::MemoryBlock loadArchive (const juce::String& name);
 
-/** `block` cut into stored parts of `partSize` bytes, as the build stores them. */
-juce::Array<PayloadPart> partsOf (const juce::MemoryBlock& block, size_t partSize = 1000000);
+/** A stream over `block`, which must outlive it: what an Archive is opened on. */
+std::unique_ptr<juce::InputStream> streamOf (const juce::MemoryBlock& block);
 
 /** A fresh folder below the test run's temporary folder, deleted afterwards. */
 struct TempFolder

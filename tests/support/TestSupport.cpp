@@ -81,7 +81,7 @@ Installer::Installer (const juce::String& archiveName, bool is64Bit, const juce:
                         programFiles.isNotEmpty() ? programFiles
                                                   : (programFilesRoot / (is64Bit ? "Program Files (x86)" : "Program Files")).getFullPathName(),
                         "tester" };
-    component = std::make_unique<MainContentComponent> ("", &lookAndFeel, partsOf (archive), facts);
+    component = std::make_unique<MainContentComponent> ("", &lookAndFeel, streamOf (archive), facts);
 }
 
 Installer::~Installer()

@@ -3,8 +3,9 @@
 # MinGW-w64 (posix threads), a Wine that runs the 32-bit program (Debian's
 # Wine 8 with its 32-bit half; where the kernel runs no 32-bit Linux
 # programs, tools/lib/qemu-i386.sh has QEMU's user mode run them), static zlib,
-# NSIS (the benchmarks' peer), and static MinGW builds of libpng and
-# libjpeg-turbo made from Debian's own source packages into .deps/mingw-i686.
+# NSIS (the benchmarks' peer), and static MinGW builds of libpng,
+# libjpeg-turbo and libzip made from Debian's own source packages into
+# .deps/mingw-i686.
 # Called by tools/setup.sh --windows (--vendor); safe to run again: it only installs or
 # builds what is missing.
 #   --vendor  only what building and signing the exe needs (tools/setup.sh
@@ -24,7 +25,7 @@ MESA_VERSION=22.3.6-1+deb12u2
 BUILD_PACKAGES=(
   g++-mingw-w64-i686-posix=12.2.0-14+deb12u1+25.2+b1 binutils-mingw-w64-i686
   libz-mingw-w64-dev=1.2.13+dfsg-1
-  # dpkg-source unpacks the libpng and libjpeg-turbo source packages.
+  # dpkg-source unpacks the source packages built below.
   dpkg-dev cmake ninja-build python3
   # Authenticode signing (tools/sign-exe.sh); bookworm's own version, which
   # a fresh machine gets without backports.
@@ -51,6 +52,7 @@ DEBIAN_WINE_PACKAGES=(
 # these pin the exact bytes that the static libraries are built from.
 PNG_SRC=libpng1.6 PNG_VERSION=1.6.39-2+deb12u5
 JPEG_SRC=libjpeg-turbo JPEG_VERSION=1:2.1.5-2
+ZIP_SRC=libzip ZIP_VERSION=1.7.3-1
 declare -A SOURCE_SHA256=(
   [libpng1.6_1.6.39-2+deb12u5.dsc]=7b86211030a34deb6b0a2cd7e1d9db0fe92443fd30cab537fb89b1e7f7c9f188
   [libpng1.6_1.6.39.orig.tar.gz]=a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441
@@ -58,6 +60,9 @@ declare -A SOURCE_SHA256=(
   [libjpeg-turbo_2.1.5-2.dsc]=d718ead0dfbcbc8523665c02a7f7152e31039ded641d022868722623bb3b486d
   [libjpeg-turbo_2.1.5.orig.tar.gz]=254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c
   [libjpeg-turbo_2.1.5-2.debian.tar.xz]=cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237
+  [libzip_1.7.3-1.dsc]=2b905c3e6277bb4ae62c4464c5c7bbbd6661715d5b3c0f94523c34df6d1f4d1e
+  [libzip_1.7.3.orig.tar.xz]=a60473ffdb7b4260c08bfa19c2ccea0438edac11193c3afbbb1f17fbcf6c6132
+  [libzip_1.7.3-1.debian.tar.xz]=40e53fe29b6572f6a7e68d274e759487a72d44a8cb46bf4483f990b9b5683cae
 )
 
 SETUP_NAME=setup-windows
@@ -95,7 +100,7 @@ apt_install "${BUILD_PACKAGES[@]}"
 # A vendor's build runs nothing under Wine.
 ((VENDOR)) || apt_install "${TEST_PACKAGES[@]}" "${DEBIAN_WINE_PACKAGES[@]}"
 
-# ---- static libpng and libjpeg-turbo for MinGW -----------------------------
+# ---- static libpng, libjpeg-turbo and libzip for MinGW ---------------------
 
 SRC_DIR=$ROOT/.deps/mingw-src
 mkdir -p "$SRC_DIR"
@@ -131,19 +136,19 @@ fetch_source() {
   echo "$dir"
 }
 
-# build_image_libs <arch>: static libpng and libjpeg-turbo for
+# build_static_libs <arch>: static libpng, libjpeg-turbo and libzip for
 # <arch>-w64-mingw32 in .deps/mingw-<arch>, unless already there.
-build_image_libs() {
+build_static_libs() {
   local arch=$1 triple=$1-w64-mingw32 prefix=$ROOT/.deps/mingw-$1 stamp build
   # "-dated": libjpeg's version string carries the source's date, not the day
   # of the build; "-small": built for size as below.
-  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION-dated-small"
+  stamp="$prefix/.built-png-$PNG_VERSION-jpeg-$JPEG_VERSION-zip-$ZIP_VERSION-dated-small"
   [[ -f "$stamp" ]] && return 0
   # Built for size, as the exe's own code is (cmake/size.cmake): -Os, every
   # function in a section of its own so that the link drops what the loaders
-  # never call (libpng's writer, libjpeg's compressor), and no unwind tables:
-  # no C++ exception passes through this C code (both report errors with
-  # longjmp or a flag), and an unwind table would keep its function in the
+  # never call (libpng's writer, libjpeg's compressor, libzip's writer), and
+  # no unwind tables: no C++ exception passes through this C code (they
+  # report errors with longjmp or a flag), and an unwind table would keep its function in the
   # exe whether called or not.
   local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake"
                 -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
@@ -176,11 +181,25 @@ build_image_libs() {
   # JUCE's JPEG loader includes libjpeg's internal jpegint.h as well.
   cp "$jpeg_dir/jpegint.h" "$prefix/include/"
 
+  # The installer reads stored and deflated entries alone: no bzip2, LZMA or
+  # encryption, none of the command-line tools.
+  local zip_dir
+  zip_dir=$(fetch_source "$ZIP_SRC" "$ZIP_VERSION")
+  build=$SRC_DIR/build-zip-$arch
+  rm -rf "$build"
+  cmake -S "$zip_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" >/dev/null
+  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --install "$build" >/dev/null
+
   # Only what the build links against is kept.
   rm -rf "${prefix:?}/bin" "$prefix/share" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/lib/libpng"
   touch "$stamp"
-  echo "setup-windows: static libpng and libjpeg-turbo in $prefix"
+  echo "setup-windows: static libpng, libjpeg-turbo and libzip in $prefix"
 }
 
-build_image_libs i686
+build_static_libs i686
 echo "setup-windows: done"
