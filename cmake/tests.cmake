@@ -87,6 +87,30 @@ if(CMAKE_CROSSCOMPILING)
         set_tests_properties(wine_library_life PROPERTIES LABELS wine TIMEOUT 900 RESOURCE_LOCK wine-prefixes)
         add_test(NAME wine_large_product COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_large_product PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
+
+        # Products past what a ZIP reader without ZIP64 takes, through the
+        # same script: 70,000 presets (more entries than a 16-bit count
+        # holds), and 30 MB whose plug-ins and library lie 2.2 GB into the
+        # archive (a hole: a sparse file, appended as one).
+        foreach(product IN ITEMS "many-entries;0;--presets;70000" "beyond-2gib;30;--gap;2200000000")
+            list(POP_FRONT product name megabytes)
+            string(MAKE_C_IDENTIFIER "${name}" id)
+            set(archive "${CMAKE_BINARY_DIR}/large-product/${name}.zip")
+            add_custom_command(
+                OUTPUT "${archive}"
+                COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_large_product.py"
+                        "${KESTRUNE_DEMO_ARCHIVE}" "${archive}" ${megabytes} ${product}
+                DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_large_product.py" "${KESTRUNE_DEMO_ARCHIVE}"
+                COMMENT "Building the product archive ${name}"
+                VERBATIM)
+            kestrune_add_installer(kestrune_${id} "${archive}" PROGRAM Kestrune_program
+                                   OUTPUT "${CMAKE_BINARY_DIR}/tests/wine/${name}.exe" EXCLUDE_FROM_ALL)
+            add_test(NAME wine_${id}
+                COMMAND bash -c "cmake --build \"$1\" --target kestrune_${id} >/dev/null && exec bash \"$2\" \"$1\" \"$3\" \"$4\""
+                        _ "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh"
+                        "${CMAKE_BINARY_DIR}/tests/wine/${name}.exe" "${archive}")
+            set_tests_properties(wine_${id} PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
+        endforeach()
     endif()
     return()
 endif()

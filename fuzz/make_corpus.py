@@ -91,9 +91,23 @@ def seeds():
         link.external_attr = 0o120777 << 16
         z.writestr(link, "PlugIn.ico", zipfile.ZIP_STORED)
     yield "python-zipfile", buf.getvalue()
-    # The end record's directory offset 4 bytes too high (taken back by the
-    # reader), bytes in front of the archive (which it cannot follow), and
-    # folder entries that name the bundle itself.
+    # Every record in its ZIP64 form (zipfile with its limits at 0: ZIP64 end
+    # record and locator, ZIP64 extra fields in the directory and in each
+    # local header).
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    try:
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+            for e in meta() + bundle(kzip.file(B + "Contents/x64/big.bin", b"zip64" * 40)):
+                with z.open(zipfile.ZipInfo(e.name, (2026, 1, 1, 0, 0, 0)), "w", force_zip64=not e.folder) as f:
+                    f.write(e.data)
+        yield "zip64-everywhere", buf.getvalue()
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+    # The end record's directory offset 4 bytes too high, bytes in front of
+    # the archive (neither of which the reader can follow), and folder
+    # entries that name the bundle itself.
     yield "directory-offset-4-high", kzip.build(meta() + bundle(), directory_offset_shift=4)
     yield "stub-in-front", b"STUB" + kzip.build(meta() + bundle())
     yield "folders-naming-the-bundle", meta() + bundle(kzip.folder(B + "./"), kzip.folder(B + "/"),

@@ -524,3 +524,39 @@ TEST (Install, NamesWindowsWouldNotWriteAsNamedAreRefusedByTheInstallerAndTheChe
         EXPECT_EQ (filesBelow (temp.folder).joinIntoString (" ").contains ("pwned"), false) << c.tag;
     }
 }
+
+TEST (Install, EntriesBeyondTwoGigabytesInTheArchiveAreWrittenWhole)
+{
+    // All but the metadata lies 2.2 GB into the archive (a hole in a sparse
+    // file), past what a signed 32-bit offset reaches.
+    ASSERT_GT (juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile ("beyond-2gib.zip").getSize(), (juce::int64) 1 << 31);
+    const auto nearBytes = loadArchive ("complete");
+    payload::Archive near (streamOf (nearBytes));
+
+    for (const auto* row : { &layout::vst64, &layout::vst3_64, &layout::vst32, &layout::vst3_32, &layout::aax64 })
+    {
+        RowFiles far ("beyond-2gib", *row);
+        TempFolder temp;
+        far.choose (temp.folder);
+        ASSERT_EQ (far.install().ending, Ending::finished) << row->getArchivePath ("Lumetra");
+
+        const auto prefix = row->getArchivePath ("Lumetra");
+        int compared = 0;
+
+        for (int i = 0; i < near.getNumEntries(); ++i)
+        {
+            const auto name = near.getName (i);
+
+            if (! name.startsWith (prefix) || name.endsWithChar ('/'))
+                continue;
+
+            const auto installed = row->isBundle ? far.target().getChildFile (name.fromFirstOccurrenceOf (prefix, false, false)) : far.target();
+            juce::MemoryBlock expected, written;
+            near.readBytes (name, expected);
+            EXPECT_TRUE (installed.loadFileAsData (written) && written == expected) << name;
+            ++compared;
+        }
+
+        EXPECT_GT (compared, 0) << prefix;
+    }
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A vendor's release in one command: checks a product archive, builds the
-# 32-bit Windows installer that carries it, signs it when asked and prints
-# the result's path, size and SHA-256.
+# A vendor's release in one command: checks a product archive, appends it to
+# the 32-bit Windows installer program, signs the result when asked and
+# prints its path, size and SHA-256.
 #
 #   tools/make-installer.sh Product.zip [-o Product-Setup.exe]
 #       [--sign cert.p12 [--password-file F]] [--timestamp URL] [--build-dir DIR]
@@ -9,10 +9,11 @@
 # --sign takes a PKCS#12 file; its password is read from --password-file or,
 # without one, from the environment variable KESTRUNE_SIGN_PASSWORD (never
 # from the command line). --timestamp names an RFC 3161 timestamp server.
-# The build is the vendor preset's (CMakePresets.json), in its folder
-# build-vendor or in --build-dir; the folder is kept, so that the next run
-# with another archive only re-embeds and relinks. The output is replaced only
-# when everything succeeded.
+# The program is the vendor preset's build (CMakePresets.json), in its folder
+# build-vendor or in --build-dir; it does not depend on the product, so it is
+# built once and kept: the next product is checked and appended to a copy of
+# it, in about the time that copying the archive takes. The output is
+# replaced only when everything succeeded.
 # KESTRUNE_ARCHIVE_CHECKER may name a checker already built for this machine
 # (a Linux tree's kestrune-check-archive), which saves building one; SOURCE_DATE_EPOCH
 # sets the compilation date (default: the time of the last commit).
@@ -47,14 +48,16 @@ done
 [[ -f $archive && -r $archive ]] || fail "cannot read the product archive $archive" 2
 [[ -z $password_file && -z $timestamp ]] || [[ -n $pkcs12 ]] || fail "--password-file and --timestamp go with --sign" 2
 archive=$(realpath -- "$archive")
-# Too large to carry: said at once, before anything is installed or built.
-# The limit is the archive check's (src/payload/ProductArchiveCheck.h).
-limit=$(sed -n 's/^constexpr juce::int64 maximumArchiveBytes = \([0-9]*\);$/\1/p' "$ROOT/src/payload/ProductArchiveCheck.h")
-[[ -n $limit ]] || fail "no archive size limit in src/payload/ProductArchiveCheck.h"
+# Too large to carry: said at once, before anything is installed or built,
+# with the check's own limits and words (src/payload/ProductArchiveCheck.h).
+constant() { sed -n "s/^constexpr juce::int64 $1 = \([0-9]*\);\$/\1/p" "$ROOT/src/payload/ProductArchiveCheck.h"; }
+installer_limit=$(constant maximumInstallerBytes) room=$(constant programAndSignatureBytes)
+[[ -n $installer_limit && -n $room ]] || fail "no installer size limit in src/payload/ProductArchiveCheck.h"
+limit=$((installer_limit - room))
 size=$(stat -c %s -- "$archive")
 thousands() { sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$1"; }
 if ((size > limit)); then
-  fail "$(basename -- "$archive"): the archive is $(thousands "$size") bytes; an installer carries at most $(thousands "$limit") bytes (its 32-bit program holds the archive in its address space)"
+  fail "$(basename -- "$archive"): the archive is $(thousands "$size") bytes; an installer carries at most $(thousands "$limit") bytes of archive (Windows starts no installer above $(thousands "$installer_limit") bytes, and its program and signature take up to $(thousands "$room") of them)"
 fi
 # GCC stops at a SOURCE_DATE_EPOCH that is set but empty; empty means unset.
 [[ -n ${SOURCE_DATE_EPOCH:-} ]] || unset SOURCE_DATE_EPOCH
@@ -85,33 +88,43 @@ fi
 echo "== configuring $build_dir"
 mkdir -p "$build_dir"
 # The preset reads KESTRUNE_ARCHIVE_CHECKER from the environment.
-(cd "$ROOT" && cmake --preset vendor -B "$build_dir" -DKESTRUNE_PRODUCT_ARCHIVE="$archive" \
-  -DKESTRUNE_SIGN_PKCS12="$pkcs12" -DKESTRUNE_SIGN_PASSWORD_FILE="$password_file" \
-  -DKESTRUNE_SIGN_TIMESTAMP_URL="$timestamp") >"$build_dir/configure.log" 2>&1 ||
-  { cat "$build_dir/configure.log" >&2; fail "configuring failed"; }
-
-echo "== checking $archive"
 jobs=(-j "${KESTRUNE_JOBS:-$(nproc)}")
-cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}" >"$build_dir/checker.log" 2>&1 ||
-  { cat "$build_dir/checker.log" >&2; fail "building the archive check failed"; }
+(cd "$ROOT" && cmake --preset vendor -B "$build_dir" && cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}") \
+  >"$build_dir/configure.log" 2>&1 || { tail -40 "$build_dir/configure.log" >&2; fail "configuring failed"; }
 checker=$(cat "$build_dir/archive-checker.path")
-set +e
-"$checker" "$archive"
-status=$?
-set -e
-((status == 0)) || exit "$status"
 
-echo "== building Kestrune.exe"
-if [[ -n $pkcs12 ]]; then
-  target=Kestrune_signed result=$build_dir/signed/Kestrune.exe
-else
-  target=Kestrune result=$build_dir/Kestrune.exe
-fi
-cmake --build "$build_dir" --target "$target" "${jobs[@]}"
-
+# The check reads every entry while the program is built (once: it does not
+# depend on the product) and the archive is appended to a copy of it; a
+# broken archive stops it all, and nothing is written.
+echo "== checking $archive"
 tmp=$(mktemp "$output.XXXXXX")
-trap 'rm -f -- "$tmp"' EXIT
-cp -- "$result" "$tmp"
+trap 'rm -f -- "$tmp" "$tmp.partial" "$tmp.signed" "$tmp.check"' EXIT
+"$checker" "$archive" >"$tmp.check" 2>&1 &
+check=$!
+echo "== building the program and appending the archive"
+(cmake --build "$build_dir" --target Kestrune_program "${jobs[@]}" >"$build_dir/build.log" 2>&1 &&
+  python3 "$ROOT/cmake/scripts/append_archive.py" "$build_dir/program/Kestrune.exe" "$archive" "$tmp") &
+build=$!
+set +e
+wait "$check"
+status=$?
+cat "$tmp.check"
+if ((status != 0)); then
+  pkill -TERM -P "$build" 2>/dev/null
+  wait "$build"
+  exit "$status"
+fi
+wait "$build"
+built=$?
+set -e
+((built == 0)) || { tail -40 "$build_dir/build.log" >&2; fail "building the program or writing $tmp failed"; }
+
+unsigned_sha=$(sha256sum "$tmp" | cut -d' ' -f1)
+if [[ -n $pkcs12 ]]; then
+  echo "== signing"
+  "$ROOT/tools/sign-exe.sh" "${sign_args[@]}" ${timestamp:+--timestamp "$timestamp"} "$tmp" "$tmp.signed"
+  mv -f -- "$tmp.signed" "$tmp"
+fi
 chmod 755 "$tmp"
 mv -f -- "$tmp" "$output"
 
@@ -121,7 +134,7 @@ echo "size:      $(stat -c %s "$output") bytes"
 echo "SHA-256:   $(sha256sum "$output" | cut -d' ' -f1)"
 if [[ -n $pkcs12 ]]; then
   echo "signed:    yes$([[ -n $timestamp ]] && echo ", timestamped by $timestamp")"
-  echo "unsigned:  $(sha256sum "$build_dir/Kestrune.exe" | cut -d' ' -f1) (SHA-256 before signing; rebuilds give the same)"
+  echo "unsigned:  $unsigned_sha (SHA-256 before signing; rebuilds give the same)"
 else
   echo "signed:    no"
 fi

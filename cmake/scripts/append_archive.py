@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """append_archive.py PROGRAM ARCHIVE OUTPUT: writes OUTPUT as PROGRAM followed
-by ARCHIVE, the way an installer carries its product. The copy is made by
-the kernel (copy_file_range), and holes in a sparse archive stay holes; OUTPUT
-appears only when complete, executable."""
+by ARCHIVE, the way an installer carries its product, and zeros up to a
+multiple of 8 bytes: the signing tool would add them before the certificate
+table, which Authenticode aligns so, and removing a signature then gives back
+these bytes. The copy is made by the kernel (copy_file_range), and holes in a
+sparse archive stay holes; OUTPUT appears only when complete, executable."""
 import os
 import sys
 
@@ -39,7 +41,7 @@ def main():
         for name in (program, archive):
             with open(name, "rb") as source:
                 at += copy_into(source.fileno(), out.fileno(), at)
-        out.truncate(at)  # a hole at the archive's end
+        out.truncate((at + 7) // 8 * 8)
     os.chmod(temporary, 0o755)
     os.replace(temporary, output)
 

@@ -192,19 +192,25 @@ def damaged(entries):
     return [kzip.file(e.name, e.data, crc=0x12345678) if not e.folder else e for e in entries]
 
 
-def write_zip64_everywhere(path, entries):
-    """The entries with every record in its ZIP64 form: zipfile with its
-    limits at 0 writes ZIP64 end records, and ZIP64 extra fields wherever a
-    size or offset exceeds 0; each file's local header gets one too."""
+def write_with_zipfile(path, entries, *, zip64_everywhere=False, gap=0):
+    """The entries as Python's zipfile writes them. zip64_everywhere: with its
+    limits at 0, zipfile writes ZIP64 end records, and ZIP64 extra fields
+    wherever a size or offset exceeds 0; each file's local header gets one
+    too. gap: that many unreferenced bytes (a hole in the file) after the
+    metadata, so that every other entry lies beyond them."""
     limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
-    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    if zip64_everywhere:
+        zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
     try:
         with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-            for e in entries:
+            ordered = sorted(entries, key=lambda e: not e.name.startswith("metaData/")) if gap else entries
+            for i, e in enumerate(ordered):
+                if gap and i > 0 and not e.name.startswith("metaData/") and ordered[i - 1].name.startswith("metaData/"):
+                    z.start_dir += gap  # zipfile writes the next header there
                 info = zipfile.ZipInfo(e.name, (2026, 1, 1, 0, 0, 0))
                 info.compress_type = zipfile.ZIP_DEFLATED if e.deflate else zipfile.ZIP_STORED
                 info.external_attr = (0o40755 << 16) | 0x10 if e.folder else (0o100644 << 16)
-                with z.open(info, "w", force_zip64=not e.folder) as f:
+                with z.open(info, "w", force_zip64=zip64_everywhere and not e.folder) as f:
                     f.write(e.data)
     finally:
         zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
@@ -220,7 +226,10 @@ def main():
     complete = plugins() + aax() + meta()
     kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
     kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
-    write_zip64_everywhere(os.path.join(out, "zip64-everywhere.zip"), complete)
+    write_with_zipfile(os.path.join(out, "zip64-everywhere.zip"), complete, zip64_everywhere=True)
+    # Everything but the metadata 2.2 GB into the file, past what a signed
+    # 32-bit offset reaches: a sparse file, a few kilobytes on disk.
+    write_with_zipfile(os.path.join(out, "beyond-2gib.zip"), complete, gap=2_200_000_000)
     # More entries than the end record's 16-bit count holds, the metadata
     # last: zipfile adds ZIP64 end records.
     with zipfile.ZipFile(os.path.join(out, "check-many-entries.zip"), "w") as z:

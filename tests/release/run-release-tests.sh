@@ -57,6 +57,37 @@ else
   fail "an unrelated CA does not verify it"
 fi
 
+# The signature covers the archive appended to the program: one byte changed
+# in the middle of the archive and the file no longer verifies.
+PROGRAM=$BUILD/program/Kestrune.exe
+program_size=$(stat -c %s "$PROGRAM")
+middle=$(( (program_size + $(stat -c %s "$EXE")) / 2 ))
+cp "$SIGNED" "$TMP/flipped.exe"
+python3 - "$TMP/flipped.exe" "$middle" <<'EOF'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(int(sys.argv[2]))
+    b = f.read(1)
+    f.seek(int(sys.argv[2]))
+    f.write(bytes([b[0] ^ 0x01]))
+EOF
+if [[ -f $SIGNED ]] && cmp -s -n "$program_size" "$PROGRAM" "$EXE" && ! verifies "$CA/ca.crt" "$TMP/flipped.exe" &&
+   grep -q 'Signature verification: failed' "$TMP/verify.log"; then
+  pass "a signed Kestrune.exe with one byte of its archive changed no longer verifies"
+else
+  fail "a signed Kestrune.exe with one byte of its archive changed no longer verifies" "$(tail -2 "$TMP/verify.log" 2>/dev/null)"
+fi
+
+# The program and its signature fit the room that the archive check leaves
+# them below Windows' limit (src/payload/ProductArchiveCheck.h).
+room=$(sed -n 's/^constexpr juce::int64 programAndSignatureBytes = \([0-9]*\);$/\1/p' "$ROOT/src/payload/ProductArchiveCheck.h")
+signature=$(($(stat -c %s "$SIGNED") - $(stat -c %s "$EXE")))
+if [[ -n $room ]] && ((program_size + 4 * signature <= room)); then
+  pass "the program ($program_size bytes) and four times its signature ($signature bytes) fit the $room bytes left to them"
+else
+  fail "the program ($program_size bytes) and four times its signature ($signature bytes) fit the ${room:-?} bytes left to them"
+fi
+
 # Taking the signature away must give back the built bytes: signing moved
 # nothing in the code, the embedded archive or the resources.
 if [[ -f $SIGNED ]] && osslsigncode remove-signature -in "$SIGNED" -out "$TMP/unsigned.exe" >/dev/null 2>&1 &&
@@ -237,11 +268,11 @@ elif KESTRUNE_SIGN_PASSWORD=$PASSWORD vendor "$BUILD/demo/Lumetra.zip" -o "$OUT"
   else
     fail "make-installer.sh builds and signs, printing path, size and SHA-256" "$(tail -5 "$TMP/vendor.log")"
   fi
-  if cmp -s "$VENDOR_BUILD/Kestrune.exe" "$EXE"; then
+  if grep -qx "unsigned:  $(sha256sum "$EXE" | cut -d' ' -f1) (SHA-256 before signing; rebuilds give the same)" "$TMP/vendor.log"; then
     pass "make-installer.sh in another folder gives the same unsigned bytes as $(basename "$BUILD")"
   else
     fail "make-installer.sh in another folder gives the same unsigned bytes as $(basename "$BUILD")" \
-      "$(cmp "$VENDOR_BUILD/Kestrune.exe" "$EXE" 2>&1 | head -1)"
+      "$(grep unsigned "$TMP/vendor.log"; cmp "$VENDOR_BUILD/program/Kestrune.exe" "$PROGRAM" 2>&1 | head -1)"
   fi
 else
   fail "make-installer.sh builds and signs, printing path, size and SHA-256" "$(tail -15 "$TMP/vendor.log")"
@@ -259,20 +290,20 @@ vendor "$TMP/broken.zip" -o "$TMP/broken.exe" >"$TMP/broken.log" 2>&1
 status=$?
 set -e
 if ((status == 1)) && grep -qx 'metaData/license.txt: is missing or empty; the installer stops with return code 2003' "$TMP/broken.log" &&
-   grep -qx 'broken.zip: 6 problems' "$TMP/broken.log" && ! grep -q '== building' "$TMP/broken.log" && [[ ! -e $TMP/broken.exe ]]; then
-  pass "make-installer.sh stops at a broken archive with the check's lines and status 1, before building"
+   grep -qx 'broken.zip: 6 problems' "$TMP/broken.log" && [[ -z $(find "$TMP" -maxdepth 1 -name 'broken.exe*') ]]; then
+  pass "make-installer.sh stops at a broken archive with the check's lines and status 1, writing nothing"
 else
-  fail "make-installer.sh stops at a broken archive with the check's lines and status 1, before building" "status $status"
+  fail "make-installer.sh stops at a broken archive with the check's lines and status 1, writing nothing" "status $status"
 fi
 
 # An archive too large to carry: one line naming both sizes, before
 # anything is installed or built (a sparse file: only its size counts).
-truncate -s 1000000001 "$TMP/Huge.zip"
+truncate -s 4194000001 "$TMP/Huge.zip"
 set +e
 vendor "$TMP/Huge.zip" -o "$TMP/huge.exe" >"$TMP/huge.log" 2>"$TMP/huge.err"
 status=$?
 set -e
-if ((status == 1)) && [[ $(cat "$TMP/huge.err") == "make-installer: Huge.zip: the archive is 1,000,000,001 bytes; an installer carries at most 1,000,000,000 bytes"* ]] &&
+if ((status == 1)) && [[ $(cat "$TMP/huge.err") == "make-installer: Huge.zip: the archive is 4,194,000,001 bytes; an installer carries at most 4,194,000,000 bytes of archive (Windows starts no installer above 4,200,000,000 bytes"* ]] &&
    [[ $(wc -l <"$TMP/huge.err") == 1 && ! -s $TMP/huge.log && ! -e $TMP/huge.exe ]]; then
   pass "make-installer.sh refuses an archive too large to carry in one line, before anything else"
 else

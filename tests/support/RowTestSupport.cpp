@@ -75,8 +75,7 @@ juce::String ScriptedQuestions::describeSeen() const
 }
 
 RowFiles::RowFiles (const juce::String& archiveName, const payload::layout::Row& row, const juce::File& fixedFolderAbove)
-    : bytes (loadArchive (archiveName)),
-      archive (streamOf (bytes)),
+    : archive (std::make_unique<juce::FileInputStream> (juce::File (KESTRUNE_TEST_ARCHIVES).getChildFile (archiveName + ".zip"))),
       files (TargetFiles::create (archive, questions, { row.getArchivePath ("Lumetra"), row.getFileName ("Lumetra"), row.isBundle, row.ownFilesPattern, fixedFolderAbove }))
 {
 }

@@ -57,8 +57,8 @@ struct RowFiles
     TargetFiles::InstallOutcome install() { return files->install (plan); }
     Ending uninstall() { return files->uninstall (plan); }
 
-    juce::MemoryBlock bytes;
-    payload::Archive archive;
+    payload::Archive archive; // read from the archive's file, as the installer reads its own
+
     ScriptedQuestions questions;
     TargetFiles::Plan plan;
     std::unique_ptr<TargetFiles> files;

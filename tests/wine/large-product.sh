@@ -3,16 +3,16 @@
 # vendor of a sample library ships it and a user installs it:
 #   - the exe built from that product (the cmake target
 #     kestrune_large_product: tests/archives/make_large_product.py's
-#     archive, checked and embedded like any product), signed as vendors ship
+#     archive, checked and appended like any product), signed as vendors ship
 #     it;
 #   - started in the 64-bit prefix and installed through its window: "I
 #     Agree", "Install Now!", the confirmation and the closing box, clicked
 #     and answered with the Return key as a user does;
 #   - it must end with "Installation has finished!" and 0, and every file it
 #     wrote must equal its archive entry byte for byte;
-#   - its peak anonymous memory must stay near the demo product's, installed
-#     the same way first: a program that held the archive or a whole entry in
-#     memory would not;
+#   - its peak anonymous memory must stay within the demo product's,
+#     installed the same way first, and 300 bytes for each further entry: a
+#     program that held the archive or a whole entry in memory would not;
 #   - then the same installer updates that installation and uninstalls it,
 #     through the window: its library holds far more than the 150 files a
 #     removal may take that neither the archive nor the installation's
@@ -21,7 +21,8 @@
 #
 #   tests/wine/large-product.sh <build-dir> [<installer.exe> <its archive>]
 # With an installer and its archive, that one is installed instead of the
-# 300 MB product's (as for the largest archive an installer carries).
+# 300 MB product's (CTest's products past the ZIP64 limits, the benchmark's
+# largest).
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
@@ -79,13 +80,8 @@ compare "$WORK/entries/VST3 32bit/$PRODUCT.vst3" "$pf86/Common Files/VST3/Orvane
 # compare_tree <entries folder> <installed folder>: every file, and no more.
 compared=0
 compare_tree() {
-  local f n=0
-  while IFS= read -r -d '' f; do
-    compare "$f" "$2/${f#"$1/"}"
-    n=$((n + 1))
-  done < <(find "$1" -type f -print0)
-  [[ $(cd "$2" 2>/dev/null && find . -type f | wc -l) == "$n" ]] || mismatches+=" (other files in $2)"
-  compared=$((compared + n))
+  diff -rq "$1" "$2" >"$WORK/diff.log" 2>&1 || mismatches+=" $(head -c 300 "$WORK/diff.log")"
+  compared=$((compared + $(find "$1" -type f | wc -l)))
 }
 compare_tree "$WORK/entries/ContentLibrary" "$library"
 compare_tree "$WORK/entries/AAX/$PRODUCT.aaxplugin" "$pf64/Common Files/Avid/Audio/Plug-Ins/Orvane/$PRODUCT.aaxplugin"
@@ -95,13 +91,19 @@ else
   fail "every installed file equals its entry" "differ or missing:${mismatches:0:600}"
 fi
 
-archive_kb=$(($(stat -c %s "$archive") / 1024))
-# Holding the archive, or its largest entry, would add far more than this.
-if ((peak_kb > 0 && demo_peak_kb > 0 && peak_kb < demo_peak_kb + archive_kb / 4)); then
-  pass "peak anonymous memory $((peak_kb / 1024)) MB with the $((archive_kb / 1024)) MB archive, $((demo_peak_kb / 1024)) MB with the demo product"
+# Nothing of the archive is held, nor a whole entry: only its directory, at
+# most 300 bytes more for each entry than the demo product has. The samples
+# are 0.2 s apart and Wine's heap grows in steps, so two runs of the same
+# product differ by up to a few hundred kilobytes: 1 MB of that is allowed.
+slack_kb=1024
+entries=$(unzip -Z1 "$archive" | wc -l)
+demo_entries=$(unzip -Z1 "$BUILD/demo/$PRODUCT.zip" | wc -l)
+bound_kb=$((demo_peak_kb + (entries - demo_entries) * 300 / 1024 + slack_kb))
+if ((peak_kb > 0 && demo_peak_kb > 0 && peak_kb <= bound_kb)); then
+  pass "peak anonymous memory $((peak_kb / 1024)) MB with $entries entries in $(($(stat -c %s "$archive") / 1000000)) MB, $((demo_peak_kb / 1024)) MB with the demo product (at most $((bound_kb / 1024)) MB: 300 bytes per entry more, and 1 MB)"
 else
-  fail "peak anonymous memory does not grow with the archive" \
-    "$((peak_kb / 1024)) MB with the $((archive_kb / 1024)) MB archive, $((demo_peak_kb / 1024)) MB with the demo product"
+  fail "peak anonymous memory within the demo's and 300 bytes per entry" \
+    "$peak_kb kB with $entries entries, $demo_peak_kb kB with the demo product's $demo_entries, bound $bound_kb kB"
 fi
 
 # An update over that installation, then its removal: the library's files
