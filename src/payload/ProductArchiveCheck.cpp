@@ -396,9 +396,7 @@ std::vector<ArchiveProblem> checkProductArchive (std::unique_ptr<juce::InputStre
 {
     // One line, and nothing read: an installer built from it would not start.
     if (const auto size = archive->getTotalLength(); size > maximumArchiveBytes)
-        return { { archiveName, "the archive is " + byteCount (size) + " bytes; an installer carries at most " + byteCount (maximumArchiveBytes)
-                                    + " bytes of archive (Windows starts no installer above " + byteCount (maximumInstallerBytes) + " bytes, and its program and signature take up to "
-                                    + byteCount (programAndSignatureBytes) + " of them)" } };
+        return { { archiveName, "the archive is " + byteCount (size) + " bytes; an installer carries at most " + byteCount (maximumArchiveBytes) + " bytes of archive (Windows starts no installer above " + byteCount (maximumInstallerBytes) + " bytes, and its program and signature take up to " + byteCount (programAndSignatureBytes) + " of them)" } };
 
     return Checker (std::move (archive), archiveName).run();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The vendor's archive check on product archives made by real ZIP tools from
-# the demo product's files: Info-ZIP zip with and without folder entries and
-# with stored links, Python's zipfile, bsdtar and 7-Zip.
+# the demo product's files: Info-ZIP zip with and without folder entries, with
+# stored links and with ZIP64 records, Python's zipfile, bsdtar and 7-Zip.
 # Usage: real_tools.sh <kestrune-check-archive> <demo product archive>
 set -uo pipefail
 checker=$1
@@ -39,7 +39,9 @@ make_all ""
 (cd "$work/tree" && zip -qrD ../infozip-no-folders.zip .)
 python3 -c 'import shutil, sys; shutil.make_archive(sys.argv[1], "zip", sys.argv[2])' "$work/python" "$work/tree"
 (cd "$work/tree" && bsdtar --format zip -cf ../bsdtar-dot.zip .)
-for a in infozip bsdtar 7zip python; do expect "$a.zip" 0 "fine"; done
+# Info-ZIP's ZIP64 records on every entry and at the end (zip -fz).
+(cd "$work/tree" && zip -qry -fz ../infozip-zip64.zip .)
+for a in infozip bsdtar 7zip python infozip-zip64; do expect "$a.zip" 0 "fine"; done
 # Names that begin with "./" hide every entry from the installer's lookups:
 # one line says so.
 expect bsdtar-dot.zip 1 "bsdtar-dot.zip: every entry's name begins with \"./\""

@@ -57,26 +57,8 @@ else
   fail "an unrelated CA does not verify it"
 fi
 
-# The signature covers the archive appended to the program: one byte changed
-# in the middle of the archive and the file no longer verifies.
 PROGRAM=$BUILD/program/Kestrune.exe
 program_size=$(stat -c %s "$PROGRAM")
-middle=$(( (program_size + $(stat -c %s "$EXE")) / 2 ))
-cp "$SIGNED" "$TMP/flipped.exe"
-python3 - "$TMP/flipped.exe" "$middle" <<'EOF'
-import sys
-with open(sys.argv[1], "r+b") as f:
-    f.seek(int(sys.argv[2]))
-    b = f.read(1)
-    f.seek(int(sys.argv[2]))
-    f.write(bytes([b[0] ^ 0x01]))
-EOF
-if [[ -f $SIGNED ]] && cmp -s -n "$program_size" "$PROGRAM" "$EXE" && ! verifies "$CA/ca.crt" "$TMP/flipped.exe" &&
-   grep -q 'Signature verification: failed' "$TMP/verify.log"; then
-  pass "a signed Kestrune.exe with one byte of its archive changed no longer verifies"
-else
-  fail "a signed Kestrune.exe with one byte of its archive changed no longer verifies" "$(tail -2 "$TMP/verify.log" 2>/dev/null)"
-fi
 
 # The program and its signature fit the room that the archive check leaves
 # them below Windows' limit (src/payload/ProductArchiveCheck.h).
@@ -89,12 +71,16 @@ else
 fi
 
 # Taking the signature away must give back the built bytes: signing moved
-# nothing in the code, the embedded archive or the resources.
+# nothing in the code, the appended archive or the resources. Only the
+# header's checksum differs, which signing computes over the whole file
+# (the program's covers the program alone; Windows checks it for drivers).
+checksum=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(4096); print(struct.unpack_from("<I", d, 0x3c)[0] + 24 + 64)' "$EXE")
+same_but_checksum() { cmp -s -n "$checksum" "$1" "$2" && cmp -s -i $((checksum + 4)) "$1" "$2"; }
 if [[ -f $SIGNED ]] && osslsigncode remove-signature -in "$SIGNED" -out "$TMP/unsigned.exe" >/dev/null 2>&1 &&
-   cmp -s "$EXE" "$TMP/unsigned.exe"; then
-  pass "signing changes nothing but the signature"
+   same_but_checksum "$EXE" "$TMP/unsigned.exe"; then
+  pass "signing changes nothing but the signature and the header's checksum"
 else
-  fail "signing changes nothing but the signature"
+  fail "signing changes nothing but the signature and the header's checksum"
 fi
 
 # One byte changed after signing, in each part of the file that matters,
@@ -122,7 +108,7 @@ for i in range(sections):
 print("code|%d" % (offsets[".text"][0] + offsets[".text"][1] // 2))
 print("resources|%d" % (offsets[".rsrc"][0] + 64))
 archive = open(sys.argv[2], "rb").read()
-print("embedded archive|%d" % (data.index(archive[:4096]) + len(archive) // 2))
+print("appended archive|%d" % (data.index(archive[:4096]) + len(archive) // 2))
 EOF
 )
 fi
@@ -236,7 +222,7 @@ else
 fi
 
 # Wine maps a section from the file only when its bytes start on a page there;
-# any other it reads into private memory, the embedded archive whole.
+# any other it reads into private memory.
 unaligned=""
 while read -r name offset; do
   if ((0x$offset % 4096)); then unaligned+=" $name@0x$offset"; fi
