@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
 """A product archive of the shipped shape for the benchmarks.
 
-Usage: make_bench_archive.py <output.zip> [--size 25M|300M|largest|<bytes>]
+Usage: make_bench_archive.py <output.zip> [--size 25M|300M|1.5G|largest|<bytes>|<N>k]
 
-25M, the default: exactly 24,925,137 bytes, which the build embeds as 25
-parts (24 of 1,000,000 bytes and one of 925,137): the installation manual
-and the readme at the top, the four single-file plug-ins, the AAX bundle with
-its folder entries, and the metaData files. The largest entry is 11.5 MB
+25M, the default: exactly 24,925,137 bytes: the installation manual and the
+readme at the top, the four single-file plug-ins, the AAX bundle with its
+folder entries, and the metaData files. The largest entry is 11.5 MB
 uncompressed. The binaries are seeded pseudo-random runs mixed with repeated
 runs, so that they deflate roughly as real plug-in binaries do. A short ZIP
 comment takes up the last few bytes so that the size comes out exact.
 
-Any other size (300M is 300,000,000 bytes; largest is the largest archive an
-installer carries, 1,000,000,000 bytes) is the same archive plus a content library that makes up the rest, exactly: 500 small
-presets (.tesk3 and .txt, deflated) and one large incompressible sample file,
-stored as zip stores what does not compress. That file is streamed to disk,
-never held. A size above the installer's limit is refused.
+Any other size in bytes (300M is 300,000,000 bytes, 1.5G 1,500,000,000;
+largest is the largest archive an installer carries, maximumInstallerBytes
+less programAndSignatureBytes in src/payload/ProductArchiveCheck.h) is the
+same archive plus a content library that makes up the rest, exactly: 500
+small presets (.tesk3 and .txt, deflated) and one large incompressible
+sample file, stored as zip stores what does not compress. That file is
+streamed to disk, never held. A size above the installer's limit is refused.
+
+<N>k (70k) is a product of many small files: the 25M archive's entries and a
+content library of N thousand small presets (deflated) in banks of a
+thousand, appended by Python's zipfile, which writes ZIP64 end records past
+65,535 entries.
 """
 import os
 import random
 import re
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "scripts"))
 import kzip  # noqa: E402
@@ -32,9 +39,14 @@ LIMIT_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "s
 
 
 def archive_limit():
-    """The installer's largest archive, as the check states it."""
+    """The installer's largest archive, as the check states it: the largest
+    installer less the room of its program and signature."""
     with open(LIMIT_HEADER) as f:
-        return int(re.search(r"maximumArchiveBytes = (\d+);", f.read()).group(1))
+        text = f.read()
+
+    def constant(name):
+        return int(re.search(rf"constexpr juce::int64 {name} = (\d+);", text).group(1))
+    return constant("maximumInstallerBytes") - constant("programAndSignatureBytes")
 
 
 def binary(size, seed):
@@ -51,8 +63,14 @@ def demo_file(rel):
         return f.read()
 
 
+def parse_files(text):
+    """The number of small files of an <N>k product, or None for a size in bytes."""
+    match = re.fullmatch(r"(\d+)k", text)
+    return int(match.group(1)) * 1000 if match else None
+
+
 def parse_size(text):
-    """25M, 300M, largest (the installer's limit) or a number of bytes."""
+    """25M, 300M, 1.5G, largest (the installer's limit) or a number of bytes."""
     if text == "largest":
         return archive_limit()
     for suffix, scale in (("G", 1_000_000_000), ("M", 1_000_000)):
@@ -99,6 +117,29 @@ def library(target, base):
     return entries + [kzip.stored_stream(samples.name, size, random_stream(size, 8))]
 
 
+def many_files(output, files):
+    """Appends a content library of that many small presets to the archive at
+    output. zipfile rather than kzip, which writes no ZIP64 records; a fixed
+    date, so that the same bytes come out each time."""
+    categories = ["Bass", "Keys", "Leads", "Pads", "Plucks", "Drums", "FX", "Strings", "Brass", "Textures"]
+
+    def info(name):
+        i = zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0))
+        i.compress_type = zipfile.ZIP_STORED if name.endswith("/") else zipfile.ZIP_DEFLATED
+        i.external_attr = ((0o40755 << 16) | 0x10) if name.endswith("/") else (0o100644 << 16)
+        return i
+
+    with zipfile.ZipFile(output, "a") as z:
+        z.comment = b""
+        z.writestr(info("ContentLibrary/"), b"")
+        z.writestr(info("ContentLibrary/Presets/"), b"")
+        for n in range(files):
+            bank = f"ContentLibrary/Presets/Bank {n // 1000:03d}/"
+            if n % 1000 == 0:
+                z.writestr(info(bank), b"")
+            z.writestr(info(f"{bank}{categories[n % 10]} {n:05d}.tesk3"), preset(n, categories[n % 10]))
+
+
 def main():
     args = sys.argv[1:]
     size = "25M"
@@ -126,6 +167,15 @@ def main():
     ]
     for name in sorted(os.listdir(os.path.join(DEMO, "metaData"))):
         entries.append(kzip.file("metaData/" + name, demo_file(os.path.join("metaData", name))))
+
+    files = parse_files(size)
+    if files:
+        kzip.write(output, entries)
+        many_files(output, files)
+        with zipfile.ZipFile(output) as z:
+            count = len(z.infolist())
+        print(f"{output}: {os.path.getsize(output)} bytes, {count} entries")
+        return
 
     target = parse_size(size)
     if target != parse_size("25M"):

@@ -4,12 +4,14 @@ figures and a summary table of ratios (medians of several runs). Prints
 figures only: it asserts nothing about time.
 
 Usage: run_benchmarks.py --build build-bench --win build-win [--runs 5] [--only Wine,...]
-                         [--sizes 25M,300M,largest] [--sizes-on Linux,Wine]
+                         [--sizes 25M,300M,1.5G,largest,70k] [--sizes-on Linux,Wine]
+                         [--vendor-dir build-bench-vendor]
 
 Needs a display (DISPLAY) for the installer's windows, a Linux build with the
 bench targets (preset bench), and for the Wine comparison the i686 Windows
 build (preset windows-i686) with kestrune_bench_autopilot, Wine and
-makensis. tools/bench.sh does all that.
+makensis. tools/bench.sh does all that. The vendor's command (section 1)
+builds its program once in --vendor-dir and reuses it.
 """
 import argparse
 import os
@@ -23,13 +25,17 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from make_bench_archive import ARCHIVE_SIZE, parse_size  # noqa: E402
+from make_bench_archive import ARCHIVE_SIZE, parse_files, parse_size  # noqa: E402
 
-# largest: the largest archive an installer carries (1,000,000,000 bytes).
-SIZES = "25M,300M,largest"
+# largest: the largest archive an installer carries (archive_limit()); 70k:
+# a product of 70,000 small files (make_bench_archive.py).
+SIZES = "25M,300M,1.5G,largest,70k"
+# NSIS writes no installer of 2 GB or more: its peer runs stop below.
+NSIS_LIMIT = 2_000_000_000
 # The stub that makensis puts before an x86-unicode installer's data.
 NSIS_STUB = "/usr/share/nsis/Stubs/zlib-x86-unicode"
 
@@ -76,47 +82,69 @@ def machine():
     return f"{model}, {os.cpu_count()} cores, Linux {platform.release()}, load average {load}"
 
 
-# ---- 1. embedding against copying -------------------------------------------
+# ---- 1. the vendor's command against copying ----------------------------------
 
-def bench_embed(build, archive, runs):
-    print("\n== 1. Embedding the archive at build time against copying it")
-    cmake = cache_value(build, "CMAKE_COMMAND") or "cmake"
-    configs = [("Linux x86-64", cache_value(build, "CMAKE_ASM_COMPILER") or "cc", "", "8", "OFF")]
-    if shutil.which("i686-w64-mingw32-gcc"):
-        configs.append(("i686 Windows (shipped)", "i686-w64-mingw32-gcc", "_", "4", "ON"))
-    work = tempfile.mkdtemp(prefix="kestrune-embed-bench.")
+def archive_of(tree, size):
+    return os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
+
+
+def size_label(size):
+    if size == "largest":
+        return f"largest ({parse_size(size):,} bytes)"
+    files = parse_files(size)
+    return f"{size} ({files:,} small files)" if files else size
+
+
+def bench_vendor(build, sizes, runs, vendor_dir):
+    """tools/make-installer.sh <archive> -o <file> --build-dir <warm folder>,
+    run after run with cp of the same archive beside it: the program is built
+    once, so each product's installer costs its check (in the background)
+    and the program's copy with the archive appended."""
+    print("\n== 1. The vendor's command (tools/make-installer.sh) against cp of the same archive")
+    checker = os.environ.get("KESTRUNE_ARCHIVE_CHECKER") or os.path.join(build, "kestrune-check-archive")
+    env = dict(os.environ, KESTRUNE_ARCHIVE_CHECKER=checker)
+    script = os.path.join(ROOT, "tools", "make-installer.sh")
+    work = tempfile.mkdtemp(prefix="kestrune-vendor-bench.", dir=os.path.dirname(vendor_dir))
     try:
-        for label, assembler, prefix, pointer, windows in configs:
-            source, obj, copy = (os.path.join(work, n) for n in ("payload.S", "payload.o", "copy.zip"))
-            embed_cmd = [cmake, "-DMODE=payload", f"-DINPUT={archive}", f"-DOUTPUT={source}", f"-DPREFIX={prefix}",
-                         f"-DPOINTER_SIZE={pointer}", f"-DWINDOWS={windows}", "-P",
-                         os.path.join(ROOT, "cmake", "scripts", "embed.cmake")]
-            asm_cmd = [assembler, "-c", source, "-o", obj]
-            copy_cmd = [cmake, "-E", "copy", archive, copy]
-            embeds, assembles, copies = [], [], []
+        output, copy = os.path.join(work, "Setup.exe"), os.path.join(work, "copy.zip")
+
+        def vendor(archive):
+            t, r = timed([script, archive, "-o", output, "--build-dir", vendor_dir], env=env)
+            check(r, "tools/make-installer.sh")
+            os.remove(output)
+            return t
+
+        def cp(archive):
+            t, r = timed(["cp", archive, copy])
+            check(r, "cp")
+            os.remove(copy)
+            return t
+
+        def sha(archive):
+            t, r = timed(["sha256sum", archive])
+            check(r, "sha256sum")
+            return t
+
+        # Warm: configures the folder and builds the program once, as a
+        # vendor's first product does.
+        warm = vendor(os.path.join(build, "demo", "Lumetra.zip"))
+        print(f"warm-up (configure {vendor_dir} and build the program if needed, demo archive): {warm:.1f} s; "
+              f"checker {checker}")
+        for size in sizes:
+            archive = archive_of(build, size)
+            v, c, h = [], [], []
             for run in range(runs + 1):
-                for f in (source, obj, copy):
-                    if os.path.exists(f):
-                        os.remove(f)
-                t, r = timed(embed_cmd)
-                check(r, "embed.cmake")
-                t2, r = timed(asm_cmd)
-                check(r, assembler)
-                t3, r = timed(copy_cmd)
-                check(r, "cmake -E copy")
+                tv, tc, th = vendor(archive), cp(archive), sha(archive)
                 if run:  # the first run warms the caches
-                    embeds.append(t)
-                    assembles.append(t2)
-                    copies.append(t3)
-            parts = open(source).read().count(".incbin")
-            total = [a + b for a, b in zip(embeds, assembles)]
-            print(f"{label}: {parts} parts, object {os.path.getsize(obj)} bytes")
-            print(f"  embed.cmake:    {spread(embeds)}")
-            print(f"  assembler:      {spread(assembles)}")
-            print(f"  together:       {spread(total)}")
-            print(f"  cmake -E copy:  {spread(copies)}")
-            rows.append((f"embed + assemble, {label}", f"{median(total):.3f} s",
-                         f"copy {median(copies):.3f} s", median(total) / median(copies)))
+                    v.append(tv)
+                    c.append(tc)
+                    h.append(th)
+            print(f"{size_label(size)}, {os.path.getsize(archive):,} bytes:")
+            print(f"  tools/make-installer.sh: {spread(v)}")
+            print(f"  cp:                      {spread(c)}: {median(v) / median(c):.2f} x (goal at most 2 x)")
+            print(f"  sha256sum of the archive (the command prints and keeps two of the installer's): {spread(h)}")
+            rows.append((f"vendor's command, {size}", f"{median(v):.2f} s", f"cp {median(c):.2f} s",
+                         median(v) / median(c)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -124,14 +152,15 @@ def bench_embed(build, archive, runs):
 # ---- 0. the shipped exe without its archive ------------------------------------
 
 def bench_overhead(win):
-    print("\n== 0. Overhead: the shipped Kestrune.exe without its archive, against NSIS's stub")
-    exe, archive = os.path.join(win, "Kestrune.exe"), os.path.join(win, "demo", "Lumetra.zip")
-    overhead = os.path.getsize(exe) - os.path.getsize(archive)
+    print("\n== 0. Overhead: the program that every installer is, against NSIS's stub")
+    # An installer is this program followed by its archive: the program is
+    # the whole overhead.
+    exe = os.path.join(win, "program", "Kestrune.exe")
+    overhead = os.path.getsize(exe)
     stub = os.path.getsize(NSIS_STUB)
-    print(f"Kestrune.exe {os.path.getsize(exe):,} bytes, its archive {os.path.getsize(archive):,}: "
-          f"overhead {overhead:,} bytes (goal at most 3 MB)")
+    print(f"{exe}: {overhead:,} bytes (goal at most 3 MB)")
     print(f"NSIS's stub ({NSIS_STUB}): {stub:,} bytes")
-    rows.append(("overhead: Kestrune.exe minus its archive", f"{overhead / 1e6:.2f} MB",
+    rows.append(("overhead: the program (Kestrune.exe)", f"{overhead / 1e6:.2f} MB",
                  f"NSIS stub {stub / 1e3:.0f} KB", overhead / stub))
 
 
@@ -170,7 +199,7 @@ def bench_startup(build, runs):
     lm, dm = median([x[1] for x in figures[large]]), median([x[1] for x in figures[demo]])
     anon = median([x[2][0] for x in figures[large]]) - median([x[2][0] for x in figures[demo]])
     filed = median([x[2][1] for x in figures[large]]) - median([x[2][1] for x in figures[demo]])
-    # Both programs read their embedded archive in place: the anonymous part
+    # Both programs read their appended archive in place: the anonymous part
     # should not grow with it, the file-backed part as far as it was read.
     grown_kb = (ARCHIVE_SIZE - os.path.getsize(os.path.join(build, "demo", "Lumetra.zip"))) / 1024
     print(f"archives: {ARCHIVE_SIZE / 1048576:.2f} MiB against the demo's "
@@ -178,7 +207,7 @@ def bench_startup(build, runs):
           f"{grown_kb / 1024:.2f} MiB more")
     print(f"growth: peak RSS +{(lm - dm) / 1024:.1f} MiB = {(lm - dm) / grown_kb:.2f} x that; anonymous "
           f"+{anon / 1024:.2f} MiB ({anon / grown_kb:.2f} x), file-backed +{filed / 1024:.2f} MiB "
-          f"({filed / grown_kb:.2f} x, the embedded parts as read)")
+          f"({filed / grown_kb:.2f} x, the archive's pages as read)")
     rows.append(("start-up to window shown", f"{lw:.0f} ms", f"demo {dw:.0f} ms", lw / dw))
     rows.append(("start-up peak memory (max RSS)", f"{lm / 1024:.1f} MiB", f"demo {dm / 1024:.1f} MiB", lm / dm))
     rows.append(("  anonymous growth / archive growth", f"{anon / 1024:.1f} MiB", f"archives {grown_kb / 1024:.1f} MiB",
@@ -239,14 +268,22 @@ KESTRUNE_PLANS = ("box:Please confirm the installation settings:=Cancel;" * PLAN
                   + "click:I Agree;ready;click:Install Now!;"
                   + "".join(f"answered:{n};click:Install Now!;" for n in range(1, PLANS_PER_RUN))
                   + f"answered:{PLANS_PER_RUN};quit")
+# Run after an install: every row it wrote ticked, so every row goes.
+KESTRUNE_UNINSTALL = ("box:Uninstalling: =Uninstall Now!;box:Uninstallation has finished!=OK;"
+                      "click:I Agree;ready;click:Uninstall")
 EVENTS = (("window", "STARTED"), ("ready", "STEP ready"), ("click", "STEP click:Install Now!"),
-          ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"), ("end", "SHUTDOWN "))
+          ("confirm", "BOX Please confirm"), ("finished", "BOX Installation has finished!"),
+          ("uclick", "STEP click:Uninstall"), ("uconfirm", "BOX Uninstalling: "),
+          ("ufinished", "BOX Uninstallation has finished!"), ("end", "SHUTDOWN "))
+EXPECTED = {KESTRUNE_INSTALL: {"window", "ready", "click", "confirm", "finished", "end"},
+            KESTRUNE_PLANS: {"window", "ready", "click", "confirm", "end"},
+            KESTRUNE_UNINSTALL: {"window", "ready", "uclick", "uconfirm", "ufinished", "end"}}
 
 
 class AnonPeak(threading.Thread):
     """The largest RssAnon of the processes pids() names, sampled every few
     ms: the peak of the whole run without the file-backed image (VmHWM counts
-    the embedded archive's pages as they are read)."""
+    the archive's pages as they are read, where they are mapped)."""
 
     def __init__(self, pids):
         super().__init__(daemon=True)
@@ -296,7 +333,9 @@ def run_autopilot(cmd, env, script, match=None):
     in 50 ms message-loop runs so far), the wall time and the peak anonymous
     memory (kB) of the program's process, or of the processes whose command
     line holds match. An install run (KESTRUNE_INSTALL) must reach every
-    event; a plan run (KESTRUNE_PLANS) every one but the finished box."""
+    event of its kind; a plan run (KESTRUNE_PLANS) every one but the
+    finished box, an uninstall run (KESTRUNE_UNINSTALL) those of the
+    removal."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=dict(env, KESTRUNE_AUTOPILOT=script))
@@ -317,19 +356,23 @@ def run_autopilot(cmd, env, script, match=None):
     wall = time.perf_counter() - start
     peak = sampler.stop()
     plan_run = script == KESTRUNE_PLANS
-    expected = {key for key, _ in EVENTS} - ({"finished"} if plan_run else set())
-    if set(events) != expected or (plan_run and len(every["confirm"]) != PLANS_PER_RUN):
+    if set(events) != EXPECTED[script] or (plan_run and len(every["confirm"]) != PLANS_PER_RUN):
         raise RuntimeError(f"{cmd[-1]}: the run did not finish: saw {sorted(events)}")
 
     def work(a, b):  # wall time between two events, message-loop runs apart
         return (b[0] - a[0]) - (b[1] - a[1])
 
-    # Each click on "Install Now!" up to its confirmation box.
-    plans = [work(a, b) for a, b in zip(every["click"], every["confirm"])]
     result = {"wall": wall, "loop": events["end"][1], "window": events["window"][0], "ready": events["ready"][0],
-              "plan": plans[-1], "plans": plans, "anon": peak}
+              "anon": peak}
+    if "click" in events:
+        # Each click on "Install Now!" up to its confirmation box.
+        result["plans"] = [work(a, b) for a, b in zip(every["click"], every["confirm"])]
+        result["plan"] = result["plans"][-1]
     if "finished" in events:
         result["write"] = work(events["confirm"], events["finished"])
+    if "ufinished" in events:
+        result["uplan"] = work(events["uclick"], events["uconfirm"])
+        result["remove"] = work(events["uconfirm"], events["ufinished"])
     return result
 
 
@@ -413,7 +456,7 @@ def bench_wine(build, win, archive, runs):
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         check(r, "make_nsis_installer.py")
         print(r.stdout.rstrip())
-        print(f"Kestrune (i686 autopilot build, archive embedded): {os.path.getsize(autopilot)} bytes")
+        print(f"Kestrune (i686 autopilot build, archive appended): {os.path.getsize(autopilot)} bytes")
         emulation = wine_emulation()
         print(f"32-bit Linux processes (Wine's) run {emulation}")
         notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
@@ -486,132 +529,254 @@ def wine_emulation():
     return "natively"
 
 
-# ---- 7. three product sizes: start-up, anonymous memory, writing ------------
+# ---- 7. product sizes: start-up, the plan, writing, uninstalling, memory ----
 
-def unzip_time(archive, folder):
+def entry_count(archive):
+    # The directory only: the entries are not read.
+    with zipfile.ZipFile(archive) as z:
+        return len(z.infolist())
+
+
+def unzip_and_rm(archive, folder):
+    """unzip -o -q of the archive into a fresh folder, then rm -rf of what it
+    wrote: the floors of writing and of uninstalling the same rows."""
     shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run(["sync"])
     t, r = timed(["unzip", "-o", "-q", archive, "-d", folder])
     check(r, "unzip")
-    shutil.rmtree(folder, ignore_errors=True)
-    return t
+    t2, r = timed(["rm", "-rf", folder])
+    check(r, "rm -rf")
+    return t, t2
+
+
+class LinuxSide:
+    """The Linux build, as under 64-bit Windows so that every row is
+    offered, with both program-files folders (and the library's) below a
+    home of its own."""
+
+    def __init__(self, build, work):
+        self.name, self.build = "Linux", build
+        self.home = os.path.join(work, "home")
+        self.env = dict(os.environ, HOME=self.home, KESTRUNE_TEST_64BIT="1",
+                        KESTRUNE_TEST_PROGRAM_FILES=os.path.join(self.home, "Program Files (x86)"))
+
+    def fresh(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        os.makedirs(os.path.join(self.home, "Program Files (x86)"))
+        # Avid's folder turns the AAX row on: every row is written.
+        os.makedirs(os.path.join(self.home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
+
+    def installed(self):
+        return os.path.exists(os.path.join(self.home, "Program Files", "Common Files", "VST3", "Orvane",
+                                           "Lumetra.vst3"))
+
+    def run(self, product, script):
+        return run_autopilot([os.path.join(self.build, "bench", f"bench-autopilot-{product}")], self.env, script)
+
+    def nsis(self, size):  # NSIS writes Windows installers only
+        return None
+
+    def close(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class WineSide:
+    """The i686 build under Wine in the benchmark's 64-bit prefix, with
+    NSIS's silent install of the same files for the archives it can carry."""
+
+    def __init__(self, win):
+        self.emulation = wine_emulation()
+        self.name, self.win = f"Wine ({self.emulation})", win
+        notes.append(f"Wine: its 32-bit Linux processes ran {self.emulation}")
+        self.prefix = WinePrefix()
+        self.nsis_exes = {}
+
+    def fresh(self):
+        self.prefix.fresh()
+
+    def installed(self):
+        return self.prefix.installed()
+
+    def run(self, product, script):
+        exe = os.path.join(self.win, "bench", f"bench-autopilot-{product}.exe")
+        return run_autopilot([self.prefix.env["WINE"], exe], self.prefix.env, script, match=os.path.basename(exe))
+
+    def make_nsis(self, size, archive):
+        """NSIS's installer of the archive's files, kept beside the archive
+        and made again only when the archive or the script is newer."""
+        if os.path.getsize(archive) >= NSIS_LIMIT:
+            return
+        exe = os.path.join(self.win, "bench", "nsis", f"Lumetra-{size}.exe")
+        script = os.path.join(ROOT, "bench", "make_nsis_installer.py")
+        if not os.path.exists(exe) or os.path.getmtime(exe) < max(os.path.getmtime(archive), os.path.getmtime(script)):
+            os.makedirs(os.path.dirname(exe), exist_ok=True)
+            t, r = timed([sys.executable, script, archive, exe, "--target", "x86-unicode"])
+            check(r, f"make_nsis_installer.py {size}")
+            print(f"NSIS's installer of {size} made in {t:.0f} s: {os.path.getsize(exe):,} bytes")
+        self.nsis_exes[size] = exe
+
+    def nsis(self, size):
+        """NSIS's silent install, launch to exit, in a fresh prefix; None
+        where NSIS has no installer of that size."""
+        if size not in self.nsis_exes:
+            return None
+        env = self.prefix.env
+        self.prefix.fresh()
+        t, r = timed([env["WINE"], self.nsis_exes[size], "/S", "/D=C:\\kestrune-bench-nsis"], env=env, timeout=1800)
+        if not os.path.exists(os.path.join(self.prefix.nsis_dir, "VST3 64bit", "Lumetra.vst3")):
+            raise RuntimeError(f"the NSIS install of {size} wrote nothing (exit {r.returncode})")
+        self.prefix.fresh()
+        return t
+
+    def close(self):
+        self.prefix.close()
 
 
 def bench_sizes(build, win, sizes, runs, platforms):
-    """Each size's autopilot installs every row, run after run with the demo
-    product's autopilot; unzip of the same archive in between."""
-    print("\n== 7. Product sizes: start-up, peak anonymous memory and the plan against the demo product, "
-          "writing against unzip")
+    print("\n== 7. Product sizes: start-up, the plan and peak anonymous memory against the demo product, "
+          "writing against unzip, uninstalling against rm -rf, NSIS's silent install beside them")
     work = tempfile.mkdtemp(prefix="kestrune-size-bench.")
-    prefix = None
+    side = None
     try:
         if "Linux" in platforms:
-            home = os.path.join(work, "home")
-            # As under 64-bit Windows, so that every row is offered, with both
-            # program-files folders (and the library's) below a home of its own.
-            env = dict(os.environ, HOME=home, KESTRUNE_TEST_64BIT="1",
-                       KESTRUNE_TEST_PROGRAM_FILES=os.path.join(home, "Program Files (x86)"))
-
-            def linux_run(size, script):
-                shutil.rmtree(home, ignore_errors=True)
-                os.makedirs(os.path.join(home, "Program Files (x86)"))
-                # Avid's folder turns the AAX row on: every row is written.
-                os.makedirs(os.path.join(home, "Program Files", "Common Files", "Avid", "Audio", "Plug-Ins"))
-                exe = os.path.join(build, "bench", f"bench-autopilot-{size}")
-                result = run_autopilot([exe], env, script)
-                written = os.path.exists(os.path.join(home, "Program Files", "Common Files", "VST3", "Orvane",
-                                                      "Lumetra.vst3"))
-                if written != (script == KESTRUNE_INSTALL):
-                    raise RuntimeError(f"{exe} {'wrote' if written else 'did not write'} the 64-bit rows below {home}")
-                shutil.rmtree(home, ignore_errors=True)
-                return result
-
-            sizes_on("Linux", build, sizes, runs, linux_run, work)
+            side = LinuxSide(build, work)
+            sizes_on(side, build, sizes, runs, work)
+            side.close()
+            side = None
         if "Wine" in platforms:
-            emulation = wine_emulation()
-            notes.append(f"Wine: its 32-bit Linux processes ran {emulation}")
-            prefix = WinePrefix()
-
-            def wine_run(size, script):
-                prefix.fresh()
-                exe = os.path.join(win, "bench", f"bench-autopilot-{size}.exe")
-                result = run_autopilot([prefix.env["WINE"], exe], prefix.env, script, match=os.path.basename(exe))
-                if prefix.installed() != (script == KESTRUNE_INSTALL):
-                    raise RuntimeError(f"{exe} {'installed' if prefix.installed() else 'installed nothing'}")
-                prefix.fresh()
-                return result
-
-            sizes_on(f"Wine ({emulation})", win, sizes, runs, wine_run, work)
+            side = WineSide(win)
+            for size in sizes:
+                try:
+                    side.make_nsis(size, archive_of(win, size))
+                except Exception as e:  # noqa: BLE001 - the sizes run without that peer
+                    print(f"NSIS's installer of {size}: not made: {e}")
+                    notes.append(f"sizes: NSIS's installer of {size} not made: {e}")
+            sizes_on(side, win, sizes, runs, work)
     finally:
-        if prefix:
-            prefix.close()
+        if side:
+            side.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
-def sizes_on(platform_name, tree, sizes, runs, run, work):
-    """Each round runs the demo product, then every size with unzip of its
-    archive after it, so that the machine's load falls on all of them alike
-    and every size is compared with the same runs of the demo. The plan runs
-    follow, PLAN_ROUNDS_PER_RUN rounds for each install round, each round's
-    order turned by one so that no product always follows the same one."""
-    archives = {size: os.path.join(tree, "bench", "bench-product.zip" if size == "25M" else f"bench-product-{size}.zip")
-                for size in sizes}
-    demo, k, unzips = [], {size: [] for size in sizes}, {size: [] for size in sizes}
-    for r in range(runs + 1):
-        demo_result = run("demo", KESTRUNE_INSTALL)
-        results = {size: (run(size, KESTRUNE_INSTALL), unzip_time(archives[size], os.path.join(work, "unzip")))
-                   for size in sizes}
-        if r:  # the first round warms the caches
-            demo.append(demo_result)
-            for size, (result, t) in results.items():
-                k[size].append(result)
-                unzips[size].append(t)
+def install_and_uninstall(side, product):
+    """An install of every row, then the same program's uninstall of them."""
+    side.fresh()
+    installed = side.run(product, KESTRUNE_INSTALL)
+    if not side.installed():
+        raise RuntimeError(f"{product}: the install wrote nothing")
+    removed = side.run(product, KESTRUNE_UNINSTALL)
+    if side.installed():
+        raise RuntimeError(f"{product}: the uninstall left the plug-ins")
+    side.fresh()
+    return installed, removed
+
+
+def sizes_on(side, tree, sizes, runs, work):
+    """Each round runs the demo product, then every size with unzip and
+    rm -rf of its archive after it (and NSIS's silent install of it), so
+    that the machine's load falls on all of them alike and every size is
+    compared with the same runs of the demo. The plan runs follow,
+    PLAN_ROUNDS_PER_RUN rounds for each install round, each round's order
+    turned by one so that no product always follows the same one."""
+    archives = {size: archive_of(tree, size) for size in sizes}
+    entries = {size: entry_count(archive) for size, archive in archives.items()}
+    entries["demo"] = entry_count(os.path.join(tree, "demo", "Lumetra.zip"))
     products = ["demo"] + sizes
+    k = {product: [] for product in products}  # (install run, uninstall run)
+    floors = {size: [] for size in sizes}  # (unzip, rm -rf, NSIS /S or None)
+    for r in range(runs + 1):
+        for product in products:
+            runs_of = install_and_uninstall(side, product)
+            floor = None
+            if product != "demo":
+                floor = unzip_and_rm(archives[product], os.path.join(work, "unzip")) + (side.nsis(product),)
+            if r:  # the first round warms the caches
+                k[product].append(runs_of)
+                if floor:
+                    floors[product].append(floor)
     plans = {product: [] for product in products}
     for r in range(PLAN_ROUNDS_PER_RUN * runs + 1):
         order = products[r % len(products):] + products[:r % len(products)]
-        results = {product: run(product, KESTRUNE_PLANS)["plans"] for product in order}
+        results = {product: run_and_fresh(side, product) for product in order}
         if r:
             for product, openings in results.items():
                 plans[product].extend(openings)
 
-    d_window, d_anon = (median([x[key] for x in demo]) for key in ("window", "anon"))
-    d_plan = median(plans["demo"])
+    def of(product, key, which=0):
+        return [x[which][key] for x in k[product]]
+
+    def peak(product):  # the larger of each round's two runs
+        return [max(i["anon"], u["anon"]) for i, u in k[product]]
+
+    d_window, d_anon, d_plan = median(of("demo", "window")), median(peak("demo")), median(plans["demo"])
+    print(f"{side.name}, demo product, {entries['demo']} entries:")
+    print(f"  window made after:   {spread(of('demo', 'window'))}")
+    print(f"  peak anonymous:      {d_anon:.0f} kB, runs " + ", ".join(f"{x:.0f}" for x in peak("demo")))
+    print(f"  plan, loop apart:    {spread(plans['demo'], 'ms', 1000)}")
+    print(f"  uninstalling, loop apart: {spread(of('demo', 'remove', 1))}")
     for size in sizes:
-        window, anon, write = (median([x[key] for x in k[size]]) for key in ("window", "anon", "write"))
-        plan = median(plans[size])
-        unzip = median(unzips[size])
-        label = f"largest ({parse_size(size):,} bytes)" if size == "largest" else size
-        print(f"{platform_name}, {label}, {os.path.getsize(archives[size])} bytes:")
-        print(f"  window made after:   {spread([x['window'] for x in k[size]])}; demo {spread([x['window'] for x in demo])}")
-        print(f"  rows ready after:    {spread([x['ready'] for x in k[size]])}; demo {spread([x['ready'] for x in demo])}")
-        print(f"  peak anonymous:      {anon / 1024:.1f} MiB, runs " + ", ".join(f"{x['anon'] / 1024:.1f}" for x in k[size])
-              + f"; demo {d_anon / 1024:.1f} MiB")
-        print(f"  writing, loop apart: {spread([x['write'] for x in k[size]])}; unzip -o -q: {spread(unzips[size])}")
+        window, anon, plan = median(of(size, "window")), median(peak(size)), median(plans[size])
+        write, remove = median(of(size, "write")), median(of(size, "remove", 1))
+        unzip, rm = median([f[0] for f in floors[size]]), median([f[1] for f in floors[size]])
+        nsis = [f[2] for f in floors[size] if f[2] is not None]
+        whole = [x[0]["wall"] - x[0]["loop"] for x in k[size]]
+        more = entries[size] - entries["demo"]
+        per_entry = (anon - d_anon) * 1024 / more if more > 0 else None
+        print(f"{side.name}, {size_label(size)}, {os.path.getsize(archives[size]):,} bytes, {entries[size]:,} entries:")
+        print(f"  window made after:   {spread(of(size, 'window'))}; demo {spread(of('demo', 'window'))}")
+        print(f"  rows ready after:    {spread(of(size, 'ready'))}; demo {spread(of('demo', 'ready'))}")
         print(f"  plan, loop apart:    {spread(plans[size], 'ms', 1000)}; demo {spread(plans['demo'], 'ms', 1000)}: "
-              f"{plan / d_plan:.2f} x "
-              f"the demo's ({len(plans[size])} confirmations from {len(plans[size]) // PLANS_PER_RUN} plan runs)")
-        print(f"  plan in the install runs: {spread([x['plan'] for x in k[size]], 'ms', 1000)}; "
-              f"demo {spread([x['plan'] for x in demo], 'ms', 1000)}")
-        print(f"  whole run:           {spread([x['wall'] for x in k[size]])}")
-        size_rows.append((platform_name.split(" ")[0], label, window, d_window, anon / 1024, d_anon / 1024,
-                          plan, d_plan, write, unzip))
+              f"{plan / d_plan:.2f} x the demo's ({len(plans[size])} confirmations from "
+              f"{len(plans[size]) // PLANS_PER_RUN} plan runs)")
+        print(f"  plan in the install runs: {spread(of(size, 'plan'), 'ms', 1000)}; "
+              f"demo {spread(of('demo', 'plan'), 'ms', 1000)}")
+        print(f"  writing, loop apart: {spread(of(size, 'write'))}; unzip -o -q: "
+              f"{spread([f[0] for f in floors[size]])}: {write / unzip:.2f} x")
+        print(f"  uninstall: Uninstall to its confirmation {spread(of(size, 'uplan', 1))}; removal, loop apart: "
+              f"{spread(of(size, 'remove', 1))}; rm -rf of the unzipped tree: {spread([f[1] for f in floors[size]])}: "
+              f"{remove / rm:.2f} x")
+        print(f"  peak anonymous (install or uninstall run): {anon:.0f} kB, runs "
+              + ", ".join(f"{x:.0f}" for x in peak(size)) + f"; demo {d_anon:.0f} kB: "
+              + (f"{per_entry:+.0f} bytes for each of the {more:,} entries more than the demo's (goal at most 300)"
+                 if per_entry is not None else "no more entries than the demo's"))
+        print(f"  whole install run:   {spread([x[0]['wall'] for x in k[size]])}; without the 50 ms loop runs "
+              f"{spread(whole)}" + (f"; NSIS /S, launch to exit: {spread(nsis)}" if nsis else ""))
+        size_rows.append(dict(platform=side.name.split(" ")[0], size=size, entries=entries[size], window=window,
+                              d_window=d_window, plan=plan, d_plan=d_plan, write=write, unzip=unzip, remove=remove,
+                              rm=rm, anon=anon, d_anon=d_anon, per_entry=per_entry, whole=median(whole),
+                              nsis=median(nsis) if nsis else None))
 
 
-# (platform, size, window, demo window, anon MiB, demo anon MiB, plan, demo plan, writing, unzip)
+def run_and_fresh(side, product):
+    side.fresh()
+    plans = side.run(product, KESTRUNE_PLANS)["plans"]
+    if side.installed():
+        raise RuntimeError(f"{product}: a plan run wrote the rows")
+    return plans
+
+
 size_rows = []
 
 
 def print_size_table():
     if not size_rows:
         return
-    print("\n| platform | size | start-up to window (demo) | peak anonymous MiB (demo) | × demo | "
-          "Install Now! to confirmation (demo) | × demo | writing (unzip) | × unzip |")
-    print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
-    for p, size, w, dw, a, da, pl, dpl, wr, uz in size_rows:
-        print(f"| {p} | {size} | {w:.2f} s ({dw:.2f} s) | {a:.1f} ({da:.1f}) | {a / da:.2f} | "
-              f"{pl * 1000:.1f} ms ({dpl * 1000:.1f} ms) | {pl / dpl:.2f} | {wr:.2f} s ({uz:.2f} s) | {wr / uz:.2f} |")
-    print("Goals: peak anonymous memory at most 1.2 × the demo product's, the plan (Install Now! to the "
-          "confirmation, message-loop runs apart) at most 1.1 × the demo's, writing at most 1.1 × unzip.")
+    print("\n| platform | size | entries | launch to window (demo) | × | Install Now! to confirmation (demo) | × | "
+          "writing (unzip) | × | uninstalling (rm -rf) | × | peak anonymous MiB (demo) | bytes per entry more | "
+          "whole install, loops apart (NSIS /S) | × |")
+    print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for r in size_rows:
+        per = "" if r["per_entry"] is None else f"{r['per_entry']:.0f}"
+        nsis = (f"{r['whole']:.2f} s ({r['nsis']:.2f} s) | {r['whole'] / r['nsis']:.2f}" if r["nsis"]
+                else f"{r['whole']:.2f} s | ")
+        print(f"| {r['platform']} | {r['size']} | {r['entries']:,} | {r['window']:.3f} s ({r['d_window']:.3f} s) | "
+              f"{r['window'] / r['d_window']:.2f} | {r['plan'] * 1000:.1f} ms ({r['d_plan'] * 1000:.1f} ms) | "
+              f"{r['plan'] / r['d_plan']:.2f} | {r['write']:.2f} s ({r['unzip']:.2f} s) | {r['write'] / r['unzip']:.2f} | "
+              f"{r['remove']:.2f} s ({r['rm']:.2f} s) | {r['remove'] / r['rm']:.2f} | "
+              f"{r['anon'] / 1024:.1f} ({r['d_anon'] / 1024:.1f}) | {per} | {nsis} |")
+    print("Goals: peak anonymous memory at most the demo product's and 300 bytes for each further entry, the plan "
+          "(Install Now! to the confirmation, message-loop runs apart) at most 1.1 × the demo's, writing at most "
+          "1.1 × unzip.")
 
 
 def main():
@@ -620,14 +785,16 @@ def main():
     parser.add_argument("--win", required=True, help="the windows-i686 preset's build folder")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only",
-                        help="comma-separated sections: overhead,embedding,start-up,engine,search,Wine,sizes")
+                        help="comma-separated sections: overhead,vendor,start-up,engine,search,Wine,sizes")
     parser.add_argument("--sizes", default=SIZES, help=f"archive sizes of the sizes section (default {SIZES})")
     parser.add_argument("--sizes-on", default="Linux,Wine", help="where the sizes section runs: Linux,Wine")
+    parser.add_argument("--vendor-dir", default=os.path.join(ROOT, "build-bench-vendor"),
+                        help="the vendor's command's build folder, kept warm between runs")
     args = parser.parse_args()
     sizes = args.sizes.split(",")
     for size in sizes:
         try:
-            parse_size(size)
+            parse_files(size) or parse_size(size)
         except ValueError as e:  # above the installer's limit, or not a size
             sys.exit(f"--sizes: {e}")
     build, win = os.path.abspath(args.build), os.path.abspath(args.win)
@@ -639,7 +806,7 @@ def main():
     print(f"machine: {before}")
     print(f"archive: {archive}, {ARCHIVE_SIZE} bytes; medians of {args.runs} runs after one warm-up")
     sections = [("overhead", lambda: bench_overhead(win)),
-                ("embedding", lambda: bench_embed(build, archive, args.runs)),
+                ("vendor", lambda: bench_vendor(build, sizes, args.runs, os.path.abspath(args.vendor_dir))),
                 ("start-up", lambda: bench_startup(build, args.runs)),
                 ("engine", lambda: bench_engine(build, archive)),
                 ("search", lambda: bench_search(build)),

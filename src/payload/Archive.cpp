@@ -502,11 +502,13 @@ juce::Result Archive::readLinkText (const juce::String& name, juce::String& text
 
 juce::String Archive::listEntries() const
 {
-    juce::String text;
+    // A String grows by what each append needs, copying itself every time:
+    // a stream grows by half again.
+    juce::MemoryOutputStream text;
 
     for (int i = 0; i < numEntries; ++i)
         text << getName (i) << "\n";
 
-    return text;
+    return text.toUTF8();
 }
 } // namespace payload
