@@ -7,10 +7,10 @@ version 1, updates to version 2 and uninstalls, each with its plan; beside
 it, `unzip -o -q` of version 1 and `rm -rf` of the unzipped tree. Prints one
 row per size, the benchmark's peak resident memory (both versions' archives
 open, read from their files) and the cost per file, which stays flat where
-the work grows with the number of files and no faster. The reader takes at
-most 65,535 entries (no ZIP64 yet), so the sizes stay below that.
+the work grows with the number of files and no faster. zipfile writes ZIP64
+end records past 65,535 entries, which the reader takes: 80,000 is one such.
 
-    bench/library_life.py <kestrune_library_bench> [--sizes 10000,20000,40000,60000]
+    bench/library_life.py <kestrune_library_bench> [--sizes 10000,20000,40000,60000,80000]
 """
 import argparse
 import os
@@ -50,7 +50,7 @@ def timed(command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bench")
-    parser.add_argument("--sizes", default="10000,20000,40000,60000")
+    parser.add_argument("--sizes", default="10000,20000,40000,60000,80000")
     args = parser.parse_args()
     print(f"{'presets':>8} {'plan':>6} {'install':>8} {'plan':>6} {'update':>7} {'uninst':>7} {'gap':>6}"
           f" {'unzip':>7} {'rm -rf':>7} {'peak':>7}   per file (ms): install update uninstall / unzip rm -rf")

@@ -130,8 +130,9 @@ def bench_vendor(build, sizes, runs, vendor_dir):
         warm = vendor(os.path.join(build, "demo", "Lumetra.zip"))
         print(f"warm-up (configure {vendor_dir} and build the program if needed, demo archive): {warm:.1f} s; "
               f"checker {checker}")
-        for size in sizes:
-            archive = archive_of(build, size)
+        # The demo's archive first: what the command costs whatever the size.
+        for size in ["demo"] + sizes:
+            archive = os.path.join(build, "demo", "Lumetra.zip") if size == "demo" else archive_of(build, size)
             v, c, h = [], [], []
             for run in range(runs + 1):
                 tv, tc, th = vendor(archive), cp(archive), sha(archive)
@@ -139,7 +140,7 @@ def bench_vendor(build, sizes, runs, vendor_dir):
                     v.append(tv)
                     c.append(tc)
                     h.append(th)
-            print(f"{size_label(size)}, {os.path.getsize(archive):,} bytes:")
+            print(f"{'demo archive' if size == 'demo' else size_label(size)}, {os.path.getsize(archive):,} bytes:")
             print(f"  tools/make-installer.sh: {spread(v)}")
             print(f"  cp:                      {spread(c)}: {median(v) / median(c):.2f} x (goal at most 2 x)")
             print(f"  sha256sum of the archive (the command prints and keeps two of the installer's): {spread(h)}")
@@ -736,7 +737,8 @@ def sizes_on(side, tree, sizes, runs, work):
               f"{spread(of(size, 'remove', 1))}; rm -rf of the unzipped tree: {spread([f[1] for f in floors[size]])}: "
               f"{remove / rm:.2f} x")
         print(f"  peak anonymous (install or uninstall run): {anon:.0f} kB, runs "
-              + ", ".join(f"{x:.0f}" for x in peak(size)) + f"; demo {d_anon:.0f} kB: "
+              + ", ".join(f"{x:.0f}" for x in peak(size)) + f" (install runs {median(of(size, 'anon')):.0f}, "
+              f"uninstall runs {median(of(size, 'anon', 1)):.0f}); demo {d_anon:.0f} kB: "
               + (f"{per_entry:+.0f} bytes for each of the {more:,} entries more than the demo's (goal at most 300)"
                  if per_entry is not None else "no more entries than the demo's"))
         print(f"  whole install run:   {spread([x[0]['wall'] for x in k[size]])}; without the 50 ms loop runs "

@@ -2,22 +2,24 @@
 # Sets up, builds and runs every benchmark, printing the figures and a
 # summary table of ratios (bench/run_benchmarks.py). Figures only: nothing
 # here passes or fails on time.
-#   tools/bench.sh [--runs N] [--sizes 25M,300M,largest] [run_benchmarks.py options]
+#   tools/bench.sh [--runs N] [--sizes 25M,300M,1.5G,largest,70k] [run_benchmarks.py options]
 #     --runs   runs per figure, after a warm-up (default 5)
-#     --sizes  the product sizes of the sizes section (default all three;
-#              largest is the largest archive an installer carries,
-#              1,000,000,000 bytes); each size's installers are built once
-#              and kept in the trees
+#     --sizes  the products of the vendor's command and sizes sections
+#              (default all five; largest is the largest archive an
+#              installer carries, src/payload/ProductArchiveCheck.h; 70k a
+#              product of 70,000 small files); each size's archive and
+#              installers are made once and kept in the trees
 # Builds the Linux preset bench and the i686 Windows preset windows-i686 (the
-# Wine comparison runs the shipped program's build). Starts its own Xvfb
-# when there is no display.
+# Wine comparison runs the shipped program's build); the vendor's command
+# keeps its own folder, build-bench-vendor. Starts its own Xvfb when there is
+# no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib/presets.sh
 source tools/lib/presets.sh
 jobs=${KESTRUNE_JOBS:-2}
 
-sizes=25M,300M,largest
+sizes=25M,300M,1.5G,largest,70k
 args=()
 while (($#)); do
   case $1 in
@@ -31,6 +33,10 @@ tools/setup.sh --windows
 echo "== building"
 cmake --preset bench -DKESTRUNE_BENCH_SIZES="${sizes//,/;}"
 cmake --build --preset bench -j "$jobs"
+# The Linux tree's checker serves the Windows tree and the vendor's command:
+# none of them builds another.
+KESTRUNE_ARCHIVE_CHECKER=${KESTRUNE_ARCHIVE_CHECKER:-$(cat "$(preset_dir bench)/archive-checker.path")}
+export KESTRUNE_ARCHIVE_CHECKER
 cmake --preset windows-i686 -DKESTRUNE_BENCH_SIZES="${sizes//,/;}"
 cmake --build --preset bench-wine -j "$jobs"
 

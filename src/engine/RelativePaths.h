@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <unordered_set>
+#include "payload/HashedIndex.h"
 
 /** Paths below a bundle's folder, with "/" between the parts and a folder's
     ending in "/", each kept once in the order first added. Two paths are
@@ -24,8 +22,9 @@ public:
     static juce::String of (const juce::File& file, const juce::File& folder, bool isFolder = false);
 
 private:
-    static juce::String keyOf (const juce::String& path);
+    static juce::uint32 hashOf (const juce::String& path);
+    static bool same (const juce::String& a, const juce::String& b);
 
     juce::StringArray paths;
-    std::unordered_set<std::string> keys;
+    payload::HashedIndex index; // of paths, by the file system's rule for names
 };

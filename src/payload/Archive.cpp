@@ -1,5 +1,7 @@
 #include "payload/Archive.h"
 
+#include "payload/HashedIndex.h"
+
 #include <zip.h>
 
 #include <cstring>
@@ -260,18 +262,10 @@ juce::String Archive::getName (int index) const
 }
 
 /** findEntry's rule: for each name in upper case, the first entry of that
-    name. An open-addressed table of entry numbers by the hash of the upper
-    case; the names themselves stay libzip's, read again to compare, so that
-    a library of 100,000 files holds no second copy of them. */
+    name, found by the hash of its upper case. */
 struct Archive::NameIndex
 {
-    struct Slot
-    {
-        juce::uint32 hash = 0;
-        int index = -1;
-    };
-
-    std::vector<Slot> slots;
+    HashedIndex index;
     std::vector<int> firstOfName; // per entry
 };
 
@@ -283,36 +277,14 @@ const Archive::NameIndex& Archive::getNameIndex() const
     if (nameIndex == nullptr)
     {
         nameIndex = std::make_unique<NameIndex>();
-        size_t capacity = 16;
-
-        while (capacity < (size_t) numEntries * 2)
-            capacity *= 2;
-
-        nameIndex->slots.resize (capacity);
+        nameIndex->index.reserve (numEntries);
         nameIndex->firstOfName.resize ((size_t) numEntries);
 
         for (int i = 0; i < numEntries; ++i)
         {
             const auto name = getName (i);
-            const auto hash = upperCaseHash (name);
-
-            for (auto s = hash & (capacity - 1);; s = (s + 1) & (capacity - 1))
-            {
-                auto& slot = nameIndex->slots[s];
-
-                if (slot.index < 0)
-                {
-                    slot = { hash, i };
-                    nameIndex->firstOfName[(size_t) i] = i;
-                    break;
-                }
-
-                if (slot.hash == hash && equalIgnoringCase (getName (slot.index), name))
-                {
-                    nameIndex->firstOfName[(size_t) i] = slot.index;
-                    break;
-                }
-            }
+            nameIndex->firstOfName[(size_t) i] = nameIndex->index.add (upperCaseHash (name), i, [&] (int other)
+                                                                       { return equalIgnoringCase (getName (other), name); });
         }
     }
 
@@ -321,20 +293,8 @@ const Archive::NameIndex& Archive::getNameIndex() const
 
 int Archive::findEntry (const juce::String& name) const
 {
-    const auto& slots = getNameIndex().slots;
-    const auto hash = upperCaseHash (name);
-    const auto mask = slots.size() - 1;
-
-    for (auto s = hash & mask;; s = (s + 1) & mask)
-    {
-        const auto& slot = slots[s];
-
-        if (slot.index < 0)
-            return -1;
-
-        if (slot.hash == hash && equalIgnoringCase (getName (slot.index), name))
-            return slot.index;
-    }
+    return getNameIndex().index.find (upperCaseHash (name), [&] (int other)
+                                      { return equalIgnoringCase (getName (other), name); });
 }
 
 bool Archive::contains (const juce::String& prefix) const

@@ -19,6 +19,16 @@ void SetupLog::note (const juce::String& text)
     notes << text;
 }
 
+void SetupLog::noteEntries (std::function<juce::String()> listEntries)
+{
+    entries = std::move (listEntries);
+}
+
+juce::String SetupLog::getNotes() const
+{
+    return (entries ? entries() : juce::String()) + notes;
+}
+
 void SetupLog::addStatusLine (const juce::String& text)
 {
     if (view.isVisible())
@@ -38,7 +48,7 @@ void SetupLog::open()
         window->setResizable (true, true);
     }
 
-    view.setText (getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + notes, true);
+    view.setText (getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + getNotes(), true);
     view.moveCaretToEnd (false);
     window->setVisible (true);
 }

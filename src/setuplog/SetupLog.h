@@ -2,6 +2,8 @@
 
 #include "setuplog/SetupLogWindow.h"
 
+#include <functional>
+
 /** The setup log: what start-up noted (the archive's entries, the metadata),
     every status line, and the "Setup Log" window that shows them after the
     system report and the command line. The view collects the status lines
@@ -16,8 +18,13 @@ public:
     /** Appends to what start-up noted. */
     void note (const juce::String& text);
 
+    /** What start-up noted first: the archive's entries, listed by
+        `listEntries` whenever the notes are read (a sample library's names
+        are otherwise held twice, by the archive and here). */
+    void noteEntries (std::function<juce::String()> listEntries);
+
     /** What start-up noted. */
-    const juce::String& getNotes() const { return notes; }
+    juce::String getNotes() const;
 
     /** One status line into the view, after what it shows. */
     void addStatusLine (const juce::String& text);
@@ -33,6 +40,7 @@ public:
 
 private:
     juce::String commandLine;
+    std::function<juce::String()> entries;
     juce::String notes;
     juce::TextEditor view;
     std::unique_ptr<SetupLogWindow> window;

@@ -57,7 +57,8 @@ MainContentComponent::MainContentComponent (const juce::String& commandLine,
 
 void MainContentComponent::readMetadata (const juce::String& logonName)
 {
-    setupLog.note (archive->listEntries());
+    setupLog.noteEntries ([this]
+                          { return archive->listEntries(); });
 
     const auto readRequired = [this] (const payload::layout::MetadataEntry& entry)
     {

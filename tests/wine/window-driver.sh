@@ -53,11 +53,12 @@ click() {
   border=$(((WIDTH - 800) / 2))
   xdotool mousemove --window "$1" $((border + $2)) $((HEIGHT - 600 - border + $3)) click 1
 }
-# answer <window name> <pid>: waits for that box and presses Return, its
-# first button ("Install Now!", "OK").
+# answer <window name> <pid> [seconds]: waits for that box (60 s, or as
+# long as given, while the program runs) and presses Return, its first
+# button ("Install Now!", "OK").
 answer() {
   local id
-  id=$(wait_for_window "$1" "$2") || return 1
+  id=$(wait_for_window "$1" "$2" "${3:-60}") || return 1
   sleep 1
   xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   xdotool key --clearmodifiers Return
@@ -132,7 +133,8 @@ run_through_window() {
   local start
   start_through_window "$@" || return 1
   start=$SECONDS
-  if ! answer "^$run_closing" "$run_pid"; then
+  # Tens of thousands of files take minutes under Wine.
+  if ! answer "^$run_closing" "$run_pid" 1200; then
     fail "$1: the ${3:-install} ends with \"$run_closing\"" \
       "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     return 1

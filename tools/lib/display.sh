@@ -7,7 +7,7 @@
 #                                    connections and exports DISPLAY
 #   ensure_display <first number>    start_xvfb only when there is no DISPLAY
 #   stop_xvfb                        stops every Xvfb started here
-#   wait_for_window <name> <pid>     waits up to 60 s for a visible window
+#   wait_for_window <name> <pid> [s] waits up to 60 s (or s) for a visible window
 #                                    whose name matches (xdotool's pattern)
 #                                    while that process lives; prints its id
 #   screenshot <file> <name> <pid> [<output> <line>]
@@ -51,7 +51,7 @@ ensure_display() {
 
 wait_for_window() {
   local id
-  for _ in $(seq 120); do
+  for _ in $(seq $((${3:-60} * 2))); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [[ -n "$id" ]] && { echo "$id"; return 0; }
     kill -0 "$2" 2>/dev/null || return 1
