@@ -246,3 +246,15 @@ TEST (Payload, ALinuxProgramCarriesItsArchiveAfterItsSections)
     EXPECT_EQ (payload::AppendedArchive::find (in), juce::Range<juce::int64> (self.getSize(), self.getSize() + (juce::int64) archive.getSize()));
     EXPECT_EQ (payload::Archive (payload::AppendedArchive::open (copy)).readText ("metaData/productName.txt"), "Lumetra");
 }
+
+TEST (Payload, RecordedSizesOfAnyMagnitudeAddUpAndReadShort)
+{
+    // ZIP64 fields of two bundle entries record 2^63 - 1 bytes each: the
+    // plan's sum overflowed, and the read past its last byte.
+    OpenedArchive a ("zip64-huge-sizes");
+    const auto aax = juce::String ("AAX/Lumetra.aaxplugin/");
+    const auto recorded = a.archive.getEntrySize (aax + "desktop.ini");
+    EXPECT_GE (recorded, (juce::int64) 1 << 40);
+    EXPECT_GT (a.archive.getSize (aax), recorded);
+    EXPECT_EQ (a.archive.streamEntry (aax + "desktop.ini", nullptr).getErrorMessage(), "incomplete entry " + aax + "desktop.ini");
+}

@@ -71,6 +71,13 @@ bool equalIgnoringCase (const juce::String& a, const juce::String& b)
 
 constexpr juce::uint32 endRecordSignature = 0x06054b50u;
 
+// ZIP64 sizes take 64 bits, and a damaged archive may record any of them.
+// Deflate inflates to at most about 1,032 times its size: an entry of the
+// largest archive to about 4.3 TB, far below this. What records more is
+// read as this much (and then found short); sums stop at the other.
+constexpr juce::int64 largestEntryBytes = (juce::int64) 1 << 44;
+constexpr juce::int64 largestTotalBytes = (juce::int64) 1 << 62;
+
 /** Does an end record's signature lie in the last bytes that may hold one
     (the record and the longest comment)? Only to tell a damaged archive
     from something that is no ZIP archive at all: libzip reports both alike. */
@@ -248,7 +255,7 @@ Archive::Entry Archive::getEntry (int index) const
         return entry;
 
     entry.filename = decodeName (stat.name);
-    entry.uncompressedSize = (juce::int64) juce::jmin (stat.size, (zip_uint64_t) std::numeric_limits<juce::int64>::max());
+    entry.uncompressedSize = (juce::int64) juce::jmin (stat.size, (zip_uint64_t) largestEntryBytes);
     zip_uint8_t system = 0;
     zip_file_get_external_attributes (reader->zip, (zip_uint64_t) index, 0, &system, &entry.externalFileAttributes);
     entry.isSymbolicLink = ((entry.externalFileAttributes >> 28) & 0xf) == 0xa;
@@ -347,7 +354,7 @@ juce::int64 Archive::getSize (const juce::String& prefix) const
         const auto entry = getEntry (firstOfName[(size_t) i]);
 
         if (! entry.isSymbolicLink)
-            total += juce::jmax ((juce::int64) 0, entry.uncompressedSize);
+            total = juce::jmin (total + entry.uncompressedSize, largestTotalBytes);
     }
 
     return total;
@@ -400,7 +407,7 @@ juce::Result Archive::streamEntry (int index, juce::OutputStream* destination, c
 
     for (;;)
     {
-        const auto n = zip_fread (file, block.get(), (zip_uint64_t) juce::jmin ((juce::int64) blockSize, expected + 1 - bytesRead));
+        const auto n = zip_fread (file, block.get(), (zip_uint64_t) juce::jmin ((juce::int64) blockSize, expected - bytesRead + 1));
 
         if (n == 0)
             break;

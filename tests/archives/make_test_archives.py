@@ -5,6 +5,7 @@ Each archive is small and shows one case: complete products with three to six
 rows, products with one metadata item missing, damaged and hostile entries.
 """
 import os
+import struct
 import sys
 import zipfile
 
@@ -216,6 +217,23 @@ def write_with_zipfile(path, entries, *, zip64_everywhere=False, gap=0):
         zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
 
 
+def record_sizes(path, names, size):
+    """Rewrites the uncompressed size in the ZIP64 field of these entries'
+    directory records (written by write_with_zipfile with zip64_everywhere)."""
+    data = bytearray(open(path, "rb").read())
+    pos = data.index(b"PK\x01\x02")
+    while data[pos:pos + 4] == b"PK\x01\x02":
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, pos + 28)
+        name = data[pos + 46:pos + 46 + name_len].decode()
+        extra = pos + 46 + name_len
+        if name in names:
+            tag, _ = struct.unpack_from("<HH", data, extra)
+            assert tag == 1, name
+            struct.pack_into("<Q", data, extra + 4, size)
+        pos = extra + extra_len + comment_len
+    open(path, "wb").write(data)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -227,6 +245,10 @@ def main():
     kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
     kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
     write_with_zipfile(os.path.join(out, "zip64-everywhere.zip"), complete, zip64_everywhere=True)
+    # Two entries of a bundle recording the largest sizes that 64 bits hold.
+    write_with_zipfile(os.path.join(out, "zip64-huge-sizes.zip"), complete, zip64_everywhere=True)
+    record_sizes(os.path.join(out, "zip64-huge-sizes.zip"), {f"AAX/{P}.aaxplugin/Contents/x64/{P}.aaxplugin",
+                                                             f"AAX/{P}.aaxplugin/desktop.ini"}, (1 << 63) - 1)
     # Everything but the metadata 2.2 GB into the file, past what a signed
     # 32-bit offset reaches: a sparse file, a few kilobytes on disk.
     write_with_zipfile(os.path.join(out, "beyond-2gib.zip"), complete, gap=2_200_000_000)
