@@ -104,7 +104,7 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
             stalePaths.add (path);
         }
 
-    for (const auto& folder : earlier.folders.get())
+    for (const auto& folder : earlier.folders)
         if (! written.contains (folder))
         {
             stale.folders.add (folder);

@@ -91,10 +91,10 @@ bool InstallationRecord::write (const juce::File& target, const RelativePaths& p
             platform::setHidden (temporary, true);
             out << header << "\n";
 
-            for (const auto& path : paths.get())
+            for (const auto& path : paths)
                 out << path << "\n";
 
-            for (const auto& path : more.get())
+            for (const auto& path : more)
                 if (! paths.contains (path))
                     out << path << "\n";
 

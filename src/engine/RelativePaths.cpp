@@ -2,54 +2,80 @@
 
 #include "platform/Platform.h"
 
+#include <cstring>
+
 namespace
 {
 juce::juce_wchar keyCharacter (juce::juce_wchar c)
 {
     return platform::namesIgnoreCase() ? juce::CharacterFunctions::toLowerCase (c) : c;
 }
-} // namespace
 
-juce::uint32 RelativePaths::hashOf (const juce::String& path)
+juce::uint32 hashOf (juce::CharPointer_UTF8 path)
 {
     juce::uint32 hash = 2166136261u;
 
-    for (auto p = path.getCharPointer(); ! p.isEmpty();)
-        hash = (hash ^ (juce::uint32) keyCharacter (p.getAndAdvance())) * 16777619u;
+    while (! path.isEmpty())
+        hash = (hash ^ (juce::uint32) keyCharacter (path.getAndAdvance())) * 16777619u;
 
     return hash;
 }
 
-bool RelativePaths::same (const juce::String& a, const juce::String& b)
+bool same (juce::CharPointer_UTF8 a, juce::CharPointer_UTF8 b)
 {
-    for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
+    for (;;)
     {
-        const auto c = keyCharacter (p.getAndAdvance());
+        const auto c = keyCharacter (a.getAndAdvance());
 
-        if (c != keyCharacter (q.getAndAdvance()))
+        if (c != keyCharacter (b.getAndAdvance()))
             return false;
 
         if (c == 0)
             return true;
     }
 }
+} // namespace
+
+const char* RelativePaths::store (const juce::String& path)
+{
+    // A path longer than a block has one of its own, full from the start.
+    const auto bytes = path.getNumBytesAsUTF8() + 1;
+
+    if (bytes > blockSize - blockUsed)
+    {
+        blocks.push_back (std::make_unique<char[]> (juce::jmax (blockSize, bytes)));
+        blockUsed = 0;
+    }
+
+    auto* start = blocks.back().get() + blockUsed;
+    std::memcpy (start, path.toRawUTF8(), bytes);
+    blockUsed = bytes > blockSize ? blockSize : blockUsed + bytes;
+    return start;
+}
 
 bool RelativePaths::add (const juce::String& path)
 {
-    if (index.add (hashOf (path), paths.size(), [&] (int other)
-                   { return same (paths[other], path); })
-        != paths.size())
+    const auto added = index.add (hashOf (path.getCharPointer()), size(), [&] (int other)
+                                  { return same (juce::CharPointer_UTF8 (starts[(size_t) other]), path.getCharPointer()); });
+
+    if (added != size())
         return false;
 
-    paths.add (path);
+    starts.push_back (store (path));
     return true;
 }
 
 bool RelativePaths::contains (const juce::String& path) const
 {
-    return index.find (hashOf (path), [&] (int other)
-                       { return same (paths[other], path); })
+    return index.find (hashOf (path.getCharPointer()), [&] (int other)
+                       { return same (juce::CharPointer_UTF8 (starts[(size_t) other]), path.getCharPointer()); })
            >= 0;
+}
+
+juce::String RelativePaths::operator[] (int i) const
+{
+    jassert (i >= 0 && i < size());
+    return juce::String (juce::CharPointer_UTF8 (starts[(size_t) i]));
 }
 
 juce::String RelativePaths::of (const juce::File& file, const juce::File& folder, bool isFolder)

@@ -2,10 +2,16 @@
 
 #include "payload/HashedIndex.h"
 
+#include <memory>
+#include <vector>
+
 /** Paths below a bundle's folder, with "/" between the parts and a folder's
     ending in "/", each kept once in the order first added. Two paths are
     the same where the file system takes them for the same file: ignoring
-    letter case under Windows, exactly elsewhere. */
+    letter case under Windows, exactly elsewhere. A sample library has tens
+    of thousands: their bytes lie one after another in a few large blocks,
+    each path a String again only when read.
+*/
 class RelativePaths
 {
 public:
@@ -14,17 +20,39 @@ public:
 
     bool contains (const juce::String& path) const;
 
-    const juce::StringArray& get() const { return paths; }
-    int size() const { return paths.size(); }
-    bool isEmpty() const { return paths.isEmpty(); }
+    int size() const { return (int) starts.size(); }
+    bool isEmpty() const { return starts.empty(); }
+
+    /** Path `index` (0 to size() - 1), in the order added. */
+    juce::String operator[] (int index) const;
+
+    /** Every path, in the order added: `for (const auto& path : paths)`. */
+    struct Iterator
+    {
+        const RelativePaths* paths;
+        int index;
+
+        juce::String operator*() const { return (*paths)[index]; }
+        Iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        bool operator!= (const Iterator& other) const { return index != other.index; }
+    };
+
+    Iterator begin() const { return { this, 0 }; }
+    Iterator end() const { return { this, size() }; }
 
     /** `file`'s path below `folder` in this form. */
     static juce::String of (const juce::File& file, const juce::File& folder, bool isFolder = false);
 
 private:
-    static juce::uint32 hashOf (const juce::String& path);
-    static bool same (const juce::String& a, const juce::String& b);
+    const char* store (const juce::String& path);
 
-    juce::StringArray paths;
-    payload::HashedIndex index; // of paths, by the file system's rule for names
+    static constexpr size_t blockSize = 65536;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t blockUsed = blockSize; // of the last block
+    std::vector<const char*> starts; // each path's UTF-8 bytes and a NUL, in the blocks
+    payload::HashedIndex index; // of the paths, by the file system's rule for names
 };

@@ -138,7 +138,7 @@ juce::int64 TargetFiles::getBytesFreedByUpdate (const juce::File& target)
     juce::int64 freed = 0;
     const auto written = getExtractedPaths (archive, description.archivePath);
 
-    for (const auto& path : written.get())
+    for (const auto& path : written)
         if (const auto file = target.getChildFile (path); ! path.endsWithChar ('/') && file.existsAsFile() && ! platform::isLink (file))
             freed += file.getSize();
 
@@ -293,7 +293,7 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
     std::set<juce::String> checked;
     int looked = 0;
 
-    for (const auto& path : record.paths.get())
+    for (const auto& path : record.paths)
     {
         // Tens of thousands of files take a second.
         if (++looked % 1024 == 0)
@@ -367,7 +367,11 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
             questions.onBytesWritten (bytesOfRowSoFar);
     }
 
-    juce::StringArray folders (deletion.folders.get());
+    juce::StringArray folders;
+
+    for (const auto& folder : deletion.folders)
+        folders.add (folder);
+
     std::stable_sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b)
                       { return depthOf (a) > depthOf (b); });
 
