@@ -87,9 +87,17 @@ fi
 
 echo "== configuring $build_dir"
 mkdir -p "$build_dir"
-# The preset reads KESTRUNE_ARCHIVE_CHECKER from the environment.
+# The preset reads KESTRUNE_ARCHIVE_CHECKER from the environment. A folder
+# that the preset configured with the same checker is configured already (a
+# build configures itself again when the build's own files change).
 jobs=(-j "${KESTRUNE_JOBS:-$(nproc)}")
-(cd "$ROOT" && cmake --preset vendor -B "$build_dir" && cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}") \
+cache=$build_dir/CMakeCache.txt
+configure=(cmake --preset vendor -B "$build_dir")
+if [[ -f $cache && $cache -nt $ROOT/CMakePresets.json ]] &&
+  grep -qxF "KESTRUNE_ARCHIVE_CHECKER:FILEPATH=${KESTRUNE_ARCHIVE_CHECKER:-}" "$cache"; then
+  configure=(true)
+fi
+(cd "$ROOT" && "${configure[@]}" && cmake --build "$build_dir" --target kestrune_archive_checker "${jobs[@]}") \
   >"$build_dir/configure.log" 2>&1 || { tail -40 "$build_dir/configure.log" >&2; fail "configuring failed"; }
 checker=$(cat "$build_dir/archive-checker.path")
 
@@ -98,12 +106,12 @@ checker=$(cat "$build_dir/archive-checker.path")
 # broken archive stops it all, and nothing is written.
 echo "== checking $archive"
 tmp=$(mktemp "$output.XXXXXX")
-trap 'rm -f -- "$tmp" "$tmp.partial" "$tmp.signed" "$tmp.check"' EXIT
+trap 'rm -f -- "$tmp" "$tmp.partial" "$tmp.signed" "$tmp.check" "$tmp.sha256"' EXIT
 "$checker" "$archive" >"$tmp.check" 2>&1 &
 check=$!
 echo "== building the program and appending the archive"
 (cmake --build "$build_dir" --target Kestrune_program "${jobs[@]}" >"$build_dir/build.log" 2>&1 &&
-  python3 "$ROOT/cmake/scripts/append_archive.py" "$build_dir/program/Kestrune.exe" "$archive" "$tmp") &
+  python3 "$ROOT/cmake/scripts/append_archive.py" --sha256 "$build_dir/program/Kestrune.exe" "$archive" "$tmp" >"$tmp.sha256") &
 build=$!
 set +e
 wait "$check"
@@ -119,11 +127,12 @@ built=$?
 set -e
 ((built == 0)) || { tail -40 "$build_dir/build.log" >&2; fail "building the program or writing $tmp failed"; }
 
-unsigned_sha=$(sha256sum "$tmp" | cut -d' ' -f1)
+unsigned_sha=$(cat "$tmp.sha256") sha=$unsigned_sha
 if [[ -n $pkcs12 ]]; then
   echo "== signing"
   "$ROOT/tools/sign-exe.sh" "${sign_args[@]}" ${timestamp:+--timestamp "$timestamp"} "$tmp" "$tmp.signed"
   mv -f -- "$tmp.signed" "$tmp"
+  sha=$(openssl dgst -sha256 -r "$tmp" | cut -d' ' -f1)
 fi
 chmod 755 "$tmp"
 mv -f -- "$tmp" "$output"
@@ -131,7 +140,7 @@ mv -f -- "$tmp" "$output"
 echo "== done"
 echo "installer: $output"
 echo "size:      $(stat -c %s "$output") bytes"
-echo "SHA-256:   $(sha256sum "$output" | cut -d' ' -f1)"
+echo "SHA-256:   $sha"
 if [[ -n $pkcs12 ]]; then
   echo "signed:    yes$([[ -n $timestamp ]] && echo ", timestamped by $timestamp")"
   echo "unsigned:  $unsigned_sha (SHA-256 before signing; rebuilds give the same)"
