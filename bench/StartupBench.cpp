@@ -1,5 +1,5 @@
 // The installer's start-up, for the start-up benchmark: the shipped
-// application with its embedded archive, which prints the time from launch
+// application with its appended archive, which prints the time from launch
 // until the main window has been shown and quits.
 //
 //   KESTRUNE_BENCH_LAUNCHED_NS  the launch time (CLOCK_REALTIME, ns) as the

@@ -1,13 +1,13 @@
 # The vendor's check of a product archive (src/checker): the build
-# runs it on every archive it embeds and stops on a broken one, so that the
+# runs it on every archive it appends and stops on a broken one, so that the
 # vendor finds out rather than a customer. -DKESTRUNE_CHECK_ARCHIVE=OFF
-# embeds an archive unchecked.
+# appends an archive unchecked.
 #
 # The check needs only the payload layer. Cross builds run a host build of it: the one
 # named by KESTRUNE_ARCHIVE_CHECKER, or else one built in <build>/host-tools.
 # Native builds run their own unless KESTRUNE_ARCHIVE_CHECKER names another.
 
-option(KESTRUNE_CHECK_ARCHIVE "Check product archives before embedding them" ON)
+option(KESTRUNE_CHECK_ARCHIVE "Check product archives before appending them" ON)
 set(KESTRUNE_ARCHIVE_CHECKER "" CACHE FILEPATH "A host build of kestrune-check-archive, for cross builds")
 
 set(_checker_main "${PROJECT_SOURCE_DIR}/src/checker/CheckArchiveMain.cpp")

@@ -1,5 +1,5 @@
 // kestrune-check-archive <product.zip>: the vendor's check of a product
-// archive before it is embedded. One line per problem, "<entry>: <problem>".
+// archive before it is appended to an installer. One line per problem, "<entry>: <problem>".
 
 #include "payload/ProductArchiveCheck.h"
 

@@ -28,7 +28,7 @@ constexpr juce::int64 maximumArchiveBytes = maximumInstallerBytes - programAndSi
 /** Everything in a product archive that would make an installer built from
     it stop, install a broken product or write where it must not, judged as
     the installer reads the archive. Run by the build before the archive is
-    embedded, so that a vendor sees it rather than a customer. Needs only
+    appended to an installer, so that a vendor sees it rather than a customer. Needs only
     juce_core, so the check also runs where the GUI cannot be built.
     `archive` must be seekable; it is read where it lies, never whole.
 */

@@ -1,6 +1,6 @@
 // The installer driven from a script, for the tests of the whole program.
 //
-//   KESTRUNE_TEST_ARCHIVE  product archive to open instead of the embedded one
+//   KESTRUNE_TEST_ARCHIVE  product archive to open instead of the appended one
 //   KESTRUNE_TEST_64BIT    "1": behave as under 64-bit Windows
 //   KESTRUNE_TEST_PROGRAM_FILES  the program-files folder to report
 //   KESTRUNE_AUTOPILOT     steps separated by ";":

@@ -205,7 +205,7 @@ shows_window() {
 
 # What vendors ship is signed (tools/sign-exe.sh): the programs run here are
 # signed copies, with a throw-away certificate, so that a signature that
-# disturbed the embedded archive or the resources would show.
+# disturbed the appended archive or the resources would show.
 sign_copy() { tests/release/sign-test-exe.sh "$1" "$2" >"$WORK/sign.log" 2>&1 || { cat "$WORK/sign.log"; return 1; }; }
 mkdir -p "$WORK/signed"
 SIGNED_EXE=$WORK/signed/Kestrune.exe
