@@ -31,7 +31,18 @@ finish() {
   exit
 }
 
-to_unix() { "$WINE" winepath -u "$1" 2>/dev/null; }
+# to_unix <Windows path>: its place in the prefix. winepath now and then
+# prints nothing while the prefix's server is busy (seen beside another
+# prefix's runs): asked again, and an empty answer ends the script.
+to_unix() {
+  local path
+  for _ in 1 2 3 4 5; do
+    path=$("$WINE" winepath -u "$1" 2>/dev/null)
+    [[ -n $path ]] && { echo "$path"; return 0; }
+    sleep 1
+  done
+  return 1
+}
 
 # enter_prefix <display number>
 enter_prefix() {
@@ -39,10 +50,12 @@ enter_prefix() {
   vars=$(tools/wine-env.sh win64) || { fail "64-bit Wine prefix" "tools/wine-env.sh win64 failed"; finish; }
   eval "$vars"
   start_xvfb "$1" 1024x768 || { fail "Xvfb"; finish; }
-  appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
-  programdata=$(to_unix 'C:\ProgramData')
-  pf86=$(to_unix 'C:\Program Files (x86)')
-  pf64=$(to_unix 'C:\Program Files')
+  if ! { appdata=$(to_unix "$("$WINE" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')") &&
+    programdata=$(to_unix 'C:\ProgramData') && pf86=$(to_unix 'C:\Program Files (x86)') &&
+    pf64=$(to_unix 'C:\Program Files'); }; then
+    fail "64-bit Wine prefix" "winepath gave no folder"
+    finish
+  fi
 }
 
 # click <window id> <x> <y>: a click at that point of the 800 x 600 content,
