@@ -100,7 +100,7 @@ entries=$(unzip -Z1 "$archive" | wc -l)
 demo_entries=$(unzip -Z1 "$BUILD/demo/$PRODUCT.zip" | wc -l)
 bound_kb=$((demo_peak_kb + (entries - demo_entries) * 300 / 1024 + slack_kb))
 if ((peak_kb > 0 && demo_peak_kb > 0 && peak_kb <= bound_kb)); then
-  pass "peak anonymous memory $peak_kb kB with $entries entries in $(($(stat -c %s "$archive") / 1000000)) MB, $demo_peak_kb kB with the demo product: $(((peak_kb - demo_peak_kb) * 1024 / (entries - demo_entries))) bytes per further entry (at most $bound_kb kB: 300 bytes per entry, and 1 MB)"
+  pass "peak anonymous memory $peak_kb kB with $entries entries in $(($(stat -c %s "$archive") / 1000000)) MB, $demo_peak_kb kB with the demo product: $(((peak_kb - demo_peak_kb) * 1024 / (entries > demo_entries ? entries - demo_entries : 1))) bytes per further entry (at most $bound_kb kB: 300 bytes per entry, and 1 MB)"
 else
   fail "peak anonymous memory within the demo's and 300 bytes per entry" \
     "$peak_kb kB with $entries entries, $demo_peak_kb kB with the demo product's $demo_entries, bound $bound_kb kB"
