@@ -11,9 +11,9 @@
 # from the command line). --timestamp names an RFC 3161 timestamp server.
 # The program is the vendor preset's build (CMakePresets.json), in its folder
 # build-vendor or in --build-dir; it does not depend on the product, so it is
-# built once and kept: the next product is checked and appended to a copy of
-# it, in about the time that copying the archive takes. The output is
-# replaced only when everything succeeded.
+# built once and kept: the next product is checked while it is appended to a
+# copy of the program and hashed, seconds for gigabytes (bench/RESULTS.md).
+# The output is replaced only when everything succeeded.
 # KESTRUNE_ARCHIVE_CHECKER may name a checker already built for this machine
 # (a Linux tree's kestrune-check-archive), which saves building one; SOURCE_DATE_EPOCH
 # sets the compilation date (default: the time of the last commit).
