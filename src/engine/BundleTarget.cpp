@@ -97,10 +97,10 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
     FolderDeletion stale;
     RelativePaths stalePaths;
 
-    for (const auto& file : earlier.files)
-        if (const auto path = RelativePaths::of (file, target); ! written.contains (path))
+    for (const auto& path : earlier.files)
+        if (! written.contains (path))
         {
-            stale.files.add (file);
+            stale.files.add (path);
             stalePaths.add (path);
         }
 

@@ -280,7 +280,7 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
 
             if (deletion.whole || named || matchesPattern (file, description.filePattern))
             {
-                deletion.files.add (file);
+                deletion.files.add (path);
                 deletion.notNamed += named ? 0 : 1;
             }
         }
@@ -321,7 +321,7 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
         if (isFolder)
             deletion.folders.add (path);
         else if (file.existsAsFile() || platform::isLink (file))
-            deletion.files.add (file);
+            deletion.files.add (path);
 
         for (auto f = folder; f.isAChildOf (target); f = f.getParentDirectory())
             if (! deletion.folders.add (RelativePaths::of (f, target, true)))
@@ -356,12 +356,13 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
 
     // Only what is deleted is made deletable: what the library keeps keeps
     // its permissions. Tens of thousands of files take seconds.
-    for (const auto& file : deletion.files)
+    for (const auto& path : deletion.files)
     {
+        const auto file = target.getChildFile (path);
         platform::allowDeletion (file);
 
         if (! file.deleteFile())
-            remaining.add (RelativePaths::of (file, target));
+            remaining.add (path);
 
         if (++deleted % 256 == 0)
             questions.onBytesWritten (bytesOfRowSoFar);

@@ -138,7 +138,7 @@ protected:
     struct FolderDeletion
     {
         bool whole = false; // the folder with everything in it; else `files`, then `folders` once empty
-        juce::Array<juce::File> files; // files and links
+        RelativePaths files; // files and links, below the folder
         RelativePaths folders;
         int notNamed = 0; // of what goes, the files that neither the record nor the archive names
         juce::String refusal; // a record or a link that refuses the removal

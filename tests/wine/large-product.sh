@@ -112,7 +112,7 @@ presets=$(find "$library" -type f | wc -l)
 for mode in update uninstall; do
   run_through_window "$label $mode" "$exe" "$mode" || finish
   if ((run_rc == 0)); then
-    pass "$label: $mode of a library of $presets files through the window, \"has finished!\" and return code 0 ($run_seconds s after the confirmation)"
+    pass "$label: $mode of a library of $presets files through the window, \"has finished!\" and return code 0 ($run_seconds s after the confirmation, peak anonymous memory $peak_kb kB)"
   else
     fail "$label: the $mode ends with return code 0" "got $run_rc"
   fi
