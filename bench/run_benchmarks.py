@@ -143,7 +143,7 @@ def bench_vendor(build, sizes, runs, vendor_dir):
             print(f"{'demo archive' if size == 'demo' else size_label(size)}, {os.path.getsize(archive):,} bytes:")
             print(f"  tools/make-installer.sh: {spread(v)}")
             print(f"  cp:                      {spread(c)}: {median(v) / median(c):.2f} x (goal at most 2 x)")
-            print(f"  sha256sum of the archive (the command hashes the installer twice): {spread(h)}")
+            print(f"  sha256sum of the archive (the command hashes the installer once, with OpenSSL, as it copies): {spread(h)}")
             rows.append((f"vendor's command, {size}", f"{median(v):.2f} s", f"cp {median(c):.2f} s",
                          median(v) / median(c)))
     finally:
