@@ -265,14 +265,14 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
         return deletion;
     }
 
-    const auto archivesOwn = getExtractedPaths (archive, description.archivePath);
-
     // A bundle goes whole, and so does what an installation without a record
     // left of the library: its own files and the archive's. The limit is for
     // a stored folder gone astray (one that points at a user's own samples),
     // not for an update of what lies there.
     if (deletion.whole || record.state == InstallationRecord::State::none)
     {
+        const auto archivesOwn = getExtractedPaths (archive, description.archivePath);
+
         for (const auto& file : questions.findFiles (target, "*"))
         {
             const auto path = RelativePaths::of (file, target);
