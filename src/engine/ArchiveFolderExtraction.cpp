@@ -222,7 +222,7 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
             if (answer == RetryIgnoreCancel::ignore)
             {
                 ++outcome.entriesSkipped;
-                volumeFull = file.getParentDirectory().getBytesFreeOnVolume() < walk.getEntry().uncompressedSize;
+                volumeFull = file.getParentDirectory().getBytesFreeOnVolume() < walk.getRecordedSize();
                 break;
             }
 

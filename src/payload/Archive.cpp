@@ -249,17 +249,41 @@ Archive::Entry Archive::getEntry (int index) const
 {
     jassert (index >= 0 && index < numEntries);
     Entry entry;
+
+    if (index < 0 || index >= numEntries)
+        return entry;
+
+    entry.filename = getName (index);
+    entry.uncompressedSize = getRecordedSize (index);
+    entry.externalFileAttributes = getAttributes (index);
+    entry.isSymbolicLink = isSymbolicLink (index);
+    return entry;
+}
+
+juce::int64 Archive::getRecordedSize (int index) const
+{
     zip_stat_t stat;
 
     if (index < 0 || index >= numEntries || zip_stat_index (reader->zip, (zip_uint64_t) index, ZIP_FL_ENC_RAW, &stat) != 0)
-        return entry;
+        return 0;
 
-    entry.filename = decodeName (stat.name);
-    entry.uncompressedSize = (juce::int64) juce::jmin (stat.size, (zip_uint64_t) largestEntryBytes);
+    return (juce::int64) juce::jmin (stat.size, (zip_uint64_t) largestEntryBytes);
+}
+
+juce::uint32 Archive::getAttributes (int index) const
+{
     zip_uint8_t system = 0;
-    zip_file_get_external_attributes (reader->zip, (zip_uint64_t) index, 0, &system, &entry.externalFileAttributes);
-    entry.isSymbolicLink = ((entry.externalFileAttributes >> 28) & 0xf) == 0xa;
-    return entry;
+    zip_uint32_t attributes = 0;
+
+    if (index >= 0 && index < numEntries)
+        zip_file_get_external_attributes (reader->zip, (zip_uint64_t) index, 0, &system, &attributes);
+
+    return attributes;
+}
+
+bool Archive::isSymbolicLink (int index) const
+{
+    return ((getAttributes (index) >> 28) & 0xf) == 0xa;
 }
 
 juce::String Archive::getName (int index) const
@@ -330,7 +354,7 @@ bool Archive::containsExactly (const juce::String& name) const
 juce::int64 Archive::getEntrySize (const juce::String& name) const
 {
     const auto index = findEntry (name);
-    return index >= 0 ? juce::jmax ((juce::int64) 0, getEntry (index).uncompressedSize) : 0;
+    return getRecordedSize (index);
 }
 
 const std::vector<int>& Archive::getFirstOfEachName() const
@@ -351,10 +375,10 @@ juce::int64 Archive::getSize (const juce::String& prefix) const
         if (! getName (i).startsWith (prefix))
             continue;
 
-        const auto entry = getEntry (firstOfName[(size_t) i]);
+        const auto first = firstOfName[(size_t) i];
 
-        if (! entry.isSymbolicLink)
-            total = juce::jmin (total + entry.uncompressedSize, largestTotalBytes);
+        if (! isSymbolicLink (first))
+            total = juce::jmin (total + getRecordedSize (first), largestTotalBytes);
     }
 
     return total;

@@ -44,8 +44,11 @@ public:
     /** Entry `index` (0 to getNumEntries() - 1) in archive order. */
     Entry getEntry (int index) const;
 
-    /** The name of entry `index`, as getEntry gives it. */
+    /** Parts of what getEntry gives for entry `index`, each read alone: a
+        walk of a library's entries reads their names once. */
     juce::String getName (int index) const;
+    juce::int64 getRecordedSize (int index) const;
+    bool isSymbolicLink (int index) const;
 
     /** The entry that `name` reads: the first whose name equals it ignoring
         case, or -1. */
@@ -95,6 +98,7 @@ public:
     juce::String listEntries() const;
 
 private:
+    juce::uint32 getAttributes (int index) const;
     juce::Result streamEntry (int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock);
 
     /** For each entry, the first entry of its name in any case: the one

@@ -52,7 +52,7 @@ bool BundleWalk::next()
         }
 
         path = rel;
-        kind = folderEntry ? Kind::folder : (getEntry().isSymbolicLink ? Kind::link : Kind::file);
+        kind = folderEntry ? Kind::folder : (archive.isSymbolicLink (index) ? Kind::link : Kind::file);
         return true;
     }
 

@@ -34,9 +34,10 @@ public:
         the prefix's part); false past the last. */
     bool next();
 
-    /** The entry in archive order. Its bytes are read by its name, through
-        the archive's rule for names: what the installer reads. */
-    payload::Archive::Entry getEntry() const { return archive.getEntry (index); }
+    /** The entry's recorded size and name, in archive order. Its bytes are
+        read by its name, through the archive's rule for names: what the
+        installer reads. */
+    juce::int64 getRecordedSize() const { return archive.getRecordedSize (index); }
     const juce::String& getName() const { return name; }
     Kind getKind() const { return kind; }
 

@@ -246,7 +246,7 @@ private:
         if (archive->containsExactly (path))
         {
             // The entry that the installer reads by this name.
-            if (archive->getEntry (archive->findEntry (path)).isSymbolicLink)
+            if (archive->isSymbolicLink (archive->findEntry (path)))
                 add (path, "is a symbolic link; the installer would write the link's text as the plug-in");
 
             return;
