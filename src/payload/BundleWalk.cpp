@@ -28,7 +28,7 @@ bool BundleWalk::next()
         if (name.length() == prefix.length())
         {
             kind = Kind::bundleFolder;
-            folderEntry = name.endsWithChar ('/') || name.endsWithChar ('\\');
+            folderEntry = endsInSeparator (name);
             return true;
         }
 

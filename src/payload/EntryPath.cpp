@@ -1,5 +1,10 @@
 #include "payload/EntryPath.h"
 
+bool endsInSeparator (const juce::String& name)
+{
+    return name.endsWithChar ('/') || name.endsWithChar ('\\');
+}
+
 bool isSafeEntryPath (const juce::String& relativePath)
 {
     if (relativePath.isEmpty() || relativePath.startsWithChar ('/') || relativePath.startsWithChar ('\\'))
@@ -21,7 +26,7 @@ bool isSafeEntryPath (const juce::String& relativePath)
 juce::String getEntryPathBelow (const juce::String& name, const juce::String& prefix, bool& isFolder)
 {
     auto rel = name.substring (prefix.length());
-    isFolder = rel.endsWithChar ('/') || rel.endsWithChar ('\\');
+    isFolder = endsInSeparator (rel);
 
     if (isFolder)
         rel = rel.dropLastCharacters (1);

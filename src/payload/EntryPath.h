@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+/** Does `name` end in "/" or "\"? An archive entry so named is a folder. */
+bool endsInSeparator (const juce::String& name);
+
 /** Is this path of an archive entry, relative to its destination, one that
     stays inside the destination? Both "/" and "\" count as separators, so a
     backslash cannot hide a ".." part, an absolute path or a drive letter. */

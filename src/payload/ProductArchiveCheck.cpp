@@ -11,11 +11,6 @@ namespace payload
 {
 namespace
 {
-bool isFolderName (const juce::String& name)
-{
-    return name.endsWithChar ('/') || name.endsWithChar ('\\');
-}
-
 juce::String numberOf (ReturnCode code)
 {
     return juce::String (static_cast<int> (code));
@@ -40,7 +35,7 @@ juce::String byteCount (juce::int64 bytes)
 
 juce::String withoutTrailingSeparator (const juce::String& name)
 {
-    return isFolderName (name) ? name.dropLastCharacters (1) : name;
+    return endsInSeparator (name) ? name.dropLastCharacters (1) : name;
 }
 
 /** Line ends and other control characters written so that they show. */
@@ -195,7 +190,7 @@ private:
             // name does not reach is never read.
             if (first != i)
                 add (name, "has the name of an earlier entry, \"" + archive->getName (first) + "\", when letter case is ignored; the installer reads only the earlier one");
-            else if (! isFolderName (name) && archive->streamEntry (name, nullptr).failed())
+            else if (! endsInSeparator (name) && archive->streamEntry (name, nullptr).failed())
                 add (name, "is damaged: its content does not match the size or CRC-32 that the archive records");
         }
     }
@@ -273,7 +268,7 @@ private:
         {
             const auto name = archive->getName (i);
 
-            if (name.startsWith (prefix) && ! isFolderName (name))
+            if (name.startsWith (prefix) && ! endsInSeparator (name))
                 return true;
         }
 
