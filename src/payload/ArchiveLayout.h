@@ -59,10 +59,15 @@ struct Row
     juce::String whyNeeded() const;
 };
 
-constexpr Row contentLibrary { "content library", "ContentLibrary", "ContentLibrary/", "Library.{product}", true, "*.tesk3;*.tesk3_relocated;*.txt" };
-constexpr Row vst32 { "VST 32bit", "VST 32bit", "VST 32bit/{product}.dll", "{product}.dll", false };
-constexpr Row vst64 { "VST 64bit", nullptr, "VST 64bit/{product}.dll", "{product}.dll", false };
-constexpr Row vst3_32 { "VST3 32bit", "VST3 32bit", "VST3 32bit/{product}.vst3", "{product}.vst3", false };
-constexpr Row vst3_64 { "VST3 64bit", nullptr, "VST3 64bit/{product}.vst3", "{product}.vst3", false };
-constexpr Row aax64 { "AAX", nullptr, "AAX/{product}.aaxplugin/", "{product}.aaxplugin", true };
+// inline: one object per row in the whole program, so that a row is told by its address.
+inline constexpr Row contentLibrary { "content library", "ContentLibrary", "ContentLibrary/", "Library.{product}", true, "*.tesk3;*.tesk3_relocated;*.txt" };
+inline constexpr Row vst32 { "VST 32bit", "VST 32bit", "VST 32bit/{product}.dll", "{product}.dll", false };
+inline constexpr Row vst64 { "VST 64bit", nullptr, "VST 64bit/{product}.dll", "{product}.dll", false };
+inline constexpr Row vst3_32 { "VST3 32bit", "VST3 32bit", "VST3 32bit/{product}.vst3", "{product}.vst3", false };
+inline constexpr Row vst3_64 { "VST3 64bit", nullptr, "VST3 64bit/{product}.vst3", "{product}.vst3", false };
+inline constexpr Row aax64 { "AAX", nullptr, "AAX/{product}.aaxplugin/", "{product}.aaxplugin", true };
+
+/** Every row, in the order the window shows the offered ones (two to a line)
+    and the vendor's check reports on them. */
+inline constexpr const Row* rows[] = { &contentLibrary, &vst32, &vst64, &vst3_32, &vst3_64, &aax64 };
 } // namespace payload::layout

@@ -295,7 +295,7 @@ private:
     {
         juce::StringArray bundles;
 
-        for (const auto* row : { &layout::vst64, &layout::vst3_64, &layout::vst32, &layout::vst3_32, &layout::aax64, &layout::contentLibrary })
+        for (const auto* row : layout::rows)
             checkRow (*row, p, bundles);
 
         for (const auto& prefix : bundles)

@@ -92,27 +92,38 @@ void MainContentComponent::readMetadata (const juce::String& logonName)
 
 void MainContentComponent::addRows()
 {
-    if (payload::layout::contentLibrary.isOffered (*archive))
-        targets.add (new LibraryInstaller (this));
-
-    if (payload::layout::vst32.isOffered (*archive))
-        targets.add (new PlugLocationInstallerVST_32 (this));
-
-    targets.add (new PlugLocationInstallerVST_64 (this));
-
-    if (payload::layout::vst3_32.isOffered (*archive))
-        targets.add (new PlugLocationInstallerVST3_32 (this));
-
-    targets.add (new PlugLocationInstallerVST3_64 (this));
-    targets.add (new PlugLocationInstallerAAX_64 (this));
-
-    for (auto* target : targets)
+    for (const auto* row : payload::layout::rows)
     {
+        if (! row->isOffered (*archive))
+            continue;
+
+        auto* target = targets.add (makeRow (*row));
         addAndMakeVisible (target);
 
         if (! appliesOnThisSystem (*target))
             target->setEnabled (false);
     }
+}
+
+RowOwner::PluginLocationInstaller* MainContentComponent::makeRow (const payload::layout::Row& row)
+{
+    if (&row == &payload::layout::contentLibrary)
+        return new LibraryInstaller (this);
+
+    if (&row == &payload::layout::vst32)
+        return new PlugLocationInstallerVST_32 (this);
+
+    if (&row == &payload::layout::vst64)
+        return new PlugLocationInstallerVST_64 (this);
+
+    if (&row == &payload::layout::vst3_32)
+        return new PlugLocationInstallerVST3_32 (this);
+
+    if (&row == &payload::layout::vst3_64)
+        return new PlugLocationInstallerVST3_64 (this);
+
+    jassert (&row == &payload::layout::aax64);
+    return new PlugLocationInstallerAAX_64 (this);
 }
 
 void MainContentComponent::makeLogo (MyLookAndFeel* typefaces)

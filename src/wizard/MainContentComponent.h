@@ -129,6 +129,8 @@ private:
     // The constructor's parts, in their order.
     void readMetadata (const juce::String& logonName);
     void addRows();
+    /** The row class that installs the files of `row` (one of payload::layout::rows). */
+    PluginLocationInstaller* makeRow (const payload::layout::Row& row);
     void makeLogo (MyLookAndFeel* typefaces);
 
     void runInstall();
