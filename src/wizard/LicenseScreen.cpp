@@ -22,7 +22,7 @@ MainContentComponent::LicenseScreen::LicenseScreen (const juce::String& licenseT
 
 void MainContentComponent::LicenseScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF001F36));
+    g.fillAll (getBackgroundColour());
 }
 
 void MainContentComponent::LicenseScreen::resized()
@@ -39,8 +39,8 @@ void MainContentComponent::LicenseScreen::resized()
         textView.setText (pendingText);
         pendingText = {};
     }
-    cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
-    agreeButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
+
+    placeBigButtons (cancelButton, agreeButton, w, h);
 }
 
 void MainContentComponent::LicenseScreen::buttonClicked (juce::Button* button)

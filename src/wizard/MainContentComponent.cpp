@@ -174,7 +174,7 @@ void MainContentComponent::showMissing (const payload::layout::MetadataEntry& en
 
 void MainContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF001F36));
+    g.fillAll (getBackgroundColour());
     g.setFont (juce::Font (16.0f));
     g.setColour (juce::Colour (0x80FFFFFF));
     g.drawFittedText (metadata.productNameAdd + " " + metadata.version, 0, 80, 800, 20, juce::Justification::centred, -1);
@@ -192,8 +192,7 @@ void MainContentComponent::resized()
     if (licenseScreen != nullptr)
         licenseScreen->setBounds (0, t, w, h - t);
 
-    cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
-    installButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
+    placeBigButtons (cancelButton, installButton, w, h);
     uninstallButton.setBounds (w - 100, 80, 90, 20);
 
     const auto r = (h - 200) / 3;
@@ -203,6 +202,12 @@ void MainContentComponent::resized()
 
     progress->setSize (400, 100);
     progress->setCentrePosition (w / 2, h / 2);
+}
+
+void MainContentComponent::placeBigButtons (juce::Button& left, juce::Button& right, int width, int height)
+{
+    left.setBounds (10, height - 90, width / 2 - 15, 80);
+    right.setBounds (width / 2 + 5, height - 90, width / 2 - 15, 80);
 }
 
 void MainContentComponent::handleCommandMessage (int commandId)

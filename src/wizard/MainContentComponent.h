@@ -126,6 +126,13 @@ public:
 private:
     struct RunGuard;
 
+    /** What the main component and the licence screen fill themselves with. */
+    static juce::Colour getBackgroundColour() { return juce::Colour (0xFF001F36); }
+
+    /** The two big buttons along the bottom of an area `width` by `height`:
+        "Cancel" on the left, "Install Now!" or "I Agree" on the right. */
+    static void placeBigButtons (juce::Button& left, juce::Button& right, int width, int height);
+
     // The constructor's parts, in their order.
     void readMetadata (const juce::String& logonName);
     void addRows();
