@@ -3,6 +3,7 @@
 #include "KestruneVersion.h"
 #include "app/MainWindow.h"
 #include "payload/AppendedArchive.h"
+#include "platform/ApplicationName.h"
 #include "platform/Platform.h"
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
@@ -14,7 +15,7 @@ KestruneApplication::~KestruneApplication() = default;
 
 const juce::String KestruneApplication::getApplicationName()
 {
-    return "Kestrune";
+    return applicationName;
 }
 
 const juce::String KestruneApplication::getApplicationVersion()

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/ApplicationName.h"
+
 #if ! JUCE_WINDOWS
 
     #include <cerrno>
@@ -18,7 +20,9 @@ juce::String getProgramFilesFolder()
 {
     // JUCE answers /usr here; the demo must never write into system folders.
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".local/share/Kestrune/Program Files")
+        .getChildFile (".local/share")
+        .getChildFile (applicationName)
+        .getChildFile ("Program Files")
         .getFullPathName();
 }
 

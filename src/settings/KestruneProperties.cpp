@@ -1,14 +1,15 @@
 #include "settings/KestruneProperties.h"
 
+#include "platform/ApplicationName.h"
 #include "platform/Platform.h"
 #include "settings/VendorFolder.h"
 
 juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Kestrune";
+    options.applicationName = applicationName;
     options.filenameSuffix = "settings";
-    options.folderName = juce::String (vendorFolder) + "/Kestrune";
+    options.folderName = juce::String (vendorFolder) + "/" + applicationName;
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = true;
