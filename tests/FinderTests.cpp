@@ -2,6 +2,7 @@
 // below each installer's own program-files root.
 
 #include "settings/KestruneProperties.h"
+#include "settings/VendorFolder.h"
 #include "support/TestSupport.h"
 #include "targets/HideSettingsComponent.h"
 #include "targets/PluginLocationInstaller.h"

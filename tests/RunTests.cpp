@@ -2,6 +2,7 @@
 // stores and paints, and a run driven through its buttons while it writes.
 
 #include "settings/KestruneProperties.h"
+#include "settings/VendorFolder.h"
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "targets/PluginLocationInstaller.h"
@@ -108,20 +109,20 @@ TEST (Run, TheLibraryRowIsRefusedAtALinkPlantedAsTheVendorsFolder)
     Installer installer ("six-rows");
     auto* row = installer.row ("ContentLibrary");
     const auto productFolder = getCommonProductFolder ("Lumetra");
-    const auto vendorFolder = productFolder.getParentDirectory();
+    const auto vendorsFolder = productFolder.getParentDirectory();
     TempFolder outside;
-    vendorFolder.deleteRecursively();
-    vendorFolder.getParentDirectory().createDirectory();
-    ASSERT_TRUE (outside.folder.createSymbolicLink (vendorFolder, true));
+    vendorsFolder.deleteRecursively();
+    vendorsFolder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (outside.folder.createSymbolicLink (vendorsFolder, true));
     choose (row, productFolder);
 
     ModalAnswerer answerer;
     EXPECT_TRUE (row->installTarget());
     EXPECT_EQ (row->statusText, "not installed");
     ASSERT_EQ (answerer.seen.size(), 1u);
-    EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorFolder.getFullPathName()));
+    EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorsFolder.getFullPathName()));
     EXPECT_EQ (filesBelow (outside.folder), juce::StringArray());
-    vendorFolder.deleteFile();
+    vendorsFolder.deleteFile();
 }
 
 TEST (Run, ASecondClickWhileARunIsInProgressStartsNothing)

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "settings/KestruneProperties.h"
+#include "settings/VendorFolder.h"
 #include "support/TestSupport.h"
 
 using namespace testing_support;

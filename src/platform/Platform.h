@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The few operating-system queries that JUCE does not answer the way the
     installer needs them. Windows answers them for real; on other systems the
     installer behaves as it would under 32-bit Windows, with folders that the
@@ -16,8 +18,26 @@ bool isOperatingSystem64Bit();
 /** The program-files folder as the system reports it to this program. */
 juce::String getProgramFilesFolder();
 
+/** The folder for all users' data (C:\ProgramData on a default Windows
+    installation). On other systems JUCE's is /var, which a user cannot write
+    to and where root would leave files in a system folder: ProgramData beside
+    getProgramFilesFolder instead, in the user's own tree. Empty when the
+    system names none. */
+juce::File getAllUsersFolder();
+
 /** The current user's logon name. */
 juce::String getLogonName();
+
+/** Calls `visit (parentWithSeparator, name)` for every entry below `folder`
+    that `whatToLookFor` asks for (juce::File::findFiles, findDirectories,
+    ignoreHiddenFiles), a folder before its contents, until it returns false;
+    returns false then. A link counts as what it leads to and is listed but
+    never entered: one may lead back up the tree or out of the folder that was
+    asked for. A folder that cannot be read is passed over. */
+bool forEachEntry (const juce::File& folder,
+                   bool recursive,
+                   int whatToLookFor,
+                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit);
 
 /** Creates a symbolic link at `link` pointing to `targetFullPath`. */
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory);

@@ -6,6 +6,7 @@
 
     #include <cerrno>
     #include <cstring>
+    #include <dirent.h>
     #include <sys/stat.h>
     #include <unistd.h>
 
@@ -26,9 +27,65 @@ juce::String getProgramFilesFolder()
         .getFullPathName();
 }
 
+juce::File getAllUsersFolder()
+{
+    return juce::File (getProgramFilesFolder()).getSiblingFile ("ProgramData");
+}
+
 juce::String getLogonName()
 {
     return juce::SystemStats::getLogonName();
+}
+
+bool forEachEntry (const juce::File& folder,
+                   bool recursive,
+                   int whatToLookFor,
+                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit)
+{
+    // JUCE's iterator asks stat() and access() about every entry; the entry's
+    // type from readdir() is all a search by name needs, which keeps the walk
+    // near the speed of find(1).
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return true;
+
+    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    auto keepGoing = true;
+
+    while (keepGoing)
+    {
+        const auto* entry = ::readdir (dir);
+
+        if (entry == nullptr)
+            break;
+
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+
+        if (name.containsOnly (".") || ((whatToLookFor & juce::File::ignoreHiddenFiles) != 0 && name.startsWithChar ('.')))
+            continue;
+
+        auto isFolder = entry->d_type == DT_DIR;
+        auto isLinkEntry = entry->d_type == DT_LNK;
+
+        if (entry->d_type == DT_UNKNOWN || isLinkEntry)
+        {
+            // A link counts as what it leads to, as JUCE's iterator has it.
+            const auto path = (prefix + name).toStdString();
+            struct stat info;
+            isLinkEntry = isLinkEntry || (::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode));
+            isFolder = ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+        }
+
+        if ((whatToLookFor & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) != 0)
+            keepGoing = visit (prefix, name);
+
+        if (keepGoing && recursive && isFolder && ! isLinkEntry)
+            keepGoing = forEachEntry (juce::File (prefix + name), true, whatToLookFor, visit);
+    }
+
+    ::closedir (dir);
+    return keepGoing;
 }
 
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool)

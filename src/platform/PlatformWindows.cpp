@@ -112,9 +112,31 @@ juce::String getProgramFilesFolder()
     return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getFullPathName();
 }
 
+juce::File getAllUsersFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+}
+
 juce::String getLogonName()
 {
     return juce::SystemStats::getLogonName();
+}
+
+bool forEachEntry (const juce::File& folder,
+                   bool recursive,
+                   int whatToLookFor,
+                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit)
+{
+    // Windows' directory listing already carries each entry's attributes.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor, juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+
+        if (! visit (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()), file.getFileName()))
+            return false;
+    }
+
+    return true;
 }
 
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory)

@@ -1,7 +1,6 @@
 #include "settings/KestruneProperties.h"
 
 #include "platform/ApplicationName.h"
-#include "platform/Platform.h"
 #include "settings/VendorFolder.h"
 
 juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
@@ -43,19 +42,4 @@ void KestruneProperties::setValue (const juce::String& key, const juce::String& 
 {
     if (auto* user = properties.getUserSettings())
         user->setValue (key, value);
-}
-
-juce::File getCommonProductFolder (const juce::String& productName)
-{
-#if JUCE_WINDOWS
-    auto options = KestruneProperties::getStorageOptions();
-    options.folderName = juce::String (vendorFolder) + "/" + productName;
-    options.commonToAllUsers = true;
-    return options.getDefaultFile().getParentDirectory();
-#else
-    // JUCE's all-users folder here is /var: a user cannot write there, and
-    // root would leave the library in a system folder. Beside the program-
-    // files folder of this build instead, in the user's own tree.
-    return juce::File (platform::getProgramFilesFolder()).getSiblingFile ("ProgramData").getChildFile (vendorFolder).getChildFile (productName);
-#endif
 }

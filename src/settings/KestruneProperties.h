@@ -25,9 +25,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KestruneProperties)
 };
-
-/** The product's all-users folder (C:\ProgramData\Orvane\<product> on a
-    default Windows installation; on other systems ProgramData/Orvane/<product>
-    beside platform::getProgramFilesFolder, in the user's own tree). Nothing
-    is created. */
-juce::File getCommonProductFolder (const juce::String& productName);

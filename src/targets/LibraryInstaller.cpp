@@ -1,7 +1,7 @@
 #include "targets/LibraryInstaller.h"
 
 #include "payload/ArchiveLayout.h"
-#include "settings/KestruneProperties.h"
+#include "settings/VendorFolder.h"
 
 bool RowOwner::LibraryInstaller::hidesSettings()
 {

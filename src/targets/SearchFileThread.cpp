@@ -1,9 +1,6 @@
 #include "targets/SearchFileThread.h"
 
-#if ! JUCE_WINDOWS
-    #include <dirent.h>
-    #include <sys/stat.h>
-#endif
+#include "platform/Platform.h"
 
 juce::StringArray parsePatterns (const juce::String& patternsText)
 {
@@ -35,79 +32,6 @@ SearchFileThread::SearchFileThread (const juce::File& folderToSearch,
 
 SearchFileThread::~SearchFileThread() = default;
 
-namespace
-{
-/** Calls `visit (parentWithSeparator, name)` for every wanted entry below
-    `folder`, a folder before its contents, until it returns false. Links are
-    listed but never entered: one may lead back up the tree or out of the
-    folder that was asked for. */
-#if JUCE_WINDOWS
-template <typename Visit>
-bool walk (const juce::File& folder, bool recursive, int whatToLookFor, Visit&& visit)
-{
-    // Windows' directory listing already carries each entry's attributes.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor, juce::File::FollowSymlinks::no))
-    {
-        const auto file = entry.getFile();
-
-        if (! visit (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()), file.getFileName()))
-            return false;
-    }
-
-    return true;
-}
-#else
-template <typename Visit>
-bool walk (const juce::File& folder, bool recursive, int whatToLookFor, Visit&& visit)
-{
-    // JUCE's iterator asks stat() and access() about every entry; the entry's
-    // type from readdir() is all a search by name needs, which keeps the walk
-    // near the speed of find(1).
-    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (dir == nullptr)
-        return true;
-
-    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
-    auto keepGoing = true;
-
-    while (keepGoing)
-    {
-        const auto* entry = ::readdir (dir);
-
-        if (entry == nullptr)
-            break;
-
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
-
-        if (name.containsOnly (".") || ((whatToLookFor & juce::File::ignoreHiddenFiles) != 0 && name.startsWithChar ('.')))
-            continue;
-
-        auto isFolder = entry->d_type == DT_DIR;
-        auto isLink = entry->d_type == DT_LNK;
-
-        if (entry->d_type == DT_UNKNOWN || isLink)
-        {
-            // A link counts as what it leads to, as JUCE's iterator has it.
-            const auto path = (prefix + name).toStdString();
-            struct stat info;
-            isLink = isLink || (::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode));
-            isFolder = ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
-        }
-
-        if ((whatToLookFor & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) != 0)
-            keepGoing = visit (prefix, name);
-
-        if (keepGoing && recursive && isFolder && ! isLink)
-            keepGoing = walk (juce::File (prefix + name), true, whatToLookFor, visit);
-    }
-
-    ::closedir (dir);
-    return keepGoing;
-}
-#endif
-} // namespace
-
 void SearchFileThread::run()
 {
     // The window copies the status only every 100 ms, so a fresh text per
@@ -116,27 +40,30 @@ void SearchFileThread::run()
     constexpr juce::uint32 statusInterval = 5;
     auto lastStatus = juce::Time::getMillisecondCounter() - statusInterval;
 
-    walk (folder, recursive, whatToLookFor, [this, &lastStatus] (const juce::String& parent, const juce::String& name)
-          {
-              const auto now = juce::Time::getMillisecondCounter();
+    const auto visit = [this, &lastStatus] (const juce::String& parent, const juce::String& name)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
 
-              if (now - lastStatus >= statusInterval)
-              {
-                  setStatusMessage (juce::String (count));
-                  lastStatus = now;
-              }
+        if (now - lastStatus >= statusInterval)
+        {
+            setStatusMessage (juce::String (count));
+            lastStatus = now;
+        }
 
-              for (const auto& pattern : patterns)
-              {
-                  if (name.matchesWildcard (pattern, true))
-                  {
-                      results->add (juce::File (parent + name));
-                      break;
-                  }
-              }
+        for (const auto& pattern : patterns)
+        {
+            if (name.matchesWildcard (pattern, true))
+            {
+                results->add (juce::File (parent + name));
+                break;
+            }
+        }
 
-              ++count;
-              return ! threadShouldExit(); });
+        ++count;
+        return ! threadShouldExit();
+    };
+
+    platform::forEachEntry (folder, recursive, whatToLookFor, visit);
 }
 
 SearchFileThread::InternalTimer::~InternalTimer()
