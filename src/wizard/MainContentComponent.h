@@ -109,7 +109,6 @@ public:
                              juce::StringArray& existingFiles,
                              TargetFiles::Purpose purpose);
 
-    bool isOperatingSystem64Bit() const { return operatingSystemIs64Bit; }
     const ProductMetadata& getMetadata() const { return metadata; }
     juce::Drawable* getLogo() const { return logo.get(); }
 
