@@ -34,7 +34,7 @@ target_link_libraries(kestrune_juce PUBLIC "${KESTRUNE_PNG_LIBRARY}" "${KESTRUNE
 # KnownDLLs, delay-loaded only for the start: comdlg32 is needed when a folder
 # chooser first opens, and loading it brings winspool (and under Wine a
 # search for libcups); nothing calls the other two before the window shows,
-# and loading them costs the launch about 2 ms under Wine. The import table
+# so the launch need not wait for them. The import table
 # keeps only KnownDLLs (kernel32, user32, gdi32, advapi32, shell32, ole32,
 # shlwapi, imm32, rpcrt4, msvcrt) and comctl32, which the manifest redirects
 # to the side-by-side assembly in WinSxS.
@@ -131,8 +131,8 @@ target_compile_definitions(kestrune_juce PUBLIC JUCE_NO_FILE_DROP_TARGET=1)
 # performance counter (cmake/patches/millisecond-counter-without-winmm.patch),
 # and the 1 ms timer period JUCE would ask for during static initialisation
 # is asked for by the application once its window shows
-# (platform::useFineTimerResolution). winmm and msacm32 cost the launch about
-# 3 ms under Wine.
+# (platform::useFineTimerResolution), so that the launch does not wait for
+# winmm and msacm32 to load.
 target_compile_definitions(kestrune_juce PUBLIC JUCE_MILLISECONDS_WITHOUT_WINMM=1 JUCE_WIN32_TIMER_PERIOD=0)
 
 # The window class's icons are loaded from IDI_ICON1 (src/app/windows/Kestrune.rc)

@@ -32,8 +32,8 @@ void MainContentComponent::LicenseScreen::resized()
     textView.setBounds (10, 10, juce::jmax (0, w - 20), juce::jmax (0, h - juce::jmin (h, 90) - 20));
 
     // The text goes in once the view has its width: laid out at no width,
-    // every character would wrap onto a line of its own, which costs the
-    // start a third of a second under Wine.
+    // every character would wrap onto a line of its own, and the start would
+    // wait for that long layout before the real one.
     if (pendingText.isNotEmpty() && textView.getWidth() > 0)
     {
         textView.setText (pendingText);
