@@ -28,16 +28,17 @@ juce::File getAllUsersFolder();
 /** The current user's logon name. */
 juce::String getLogonName();
 
+/** What forEachEntry calls with an entry's folder (ending in a separator)
+    and name: false stops the walk. */
+using EntryVisitor = std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>;
+
 /** Calls `visit (parentWithSeparator, name)` for every entry below `folder`
     that `whatToLookFor` asks for (juce::File::findFiles, findDirectories,
     ignoreHiddenFiles), a folder before its contents, until it returns false;
     returns false then. A link counts as what it leads to and is listed but
     never entered: one may lead back up the tree or out of the folder that was
     asked for. A folder that cannot be read is passed over. */
-bool forEachEntry (const juce::File& folder,
-                   bool recursive,
-                   int whatToLookFor,
-                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit);
+bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, const EntryVisitor& visit);
 
 /** Creates a symbolic link at `link` pointing to `targetFullPath`. */
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory);

@@ -37,10 +37,26 @@ juce::String getLogonName()
     return juce::SystemStats::getLogonName();
 }
 
-bool forEachEntry (const juce::File& folder,
-                   bool recursive,
-                   int whatToLookFor,
-                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit)
+juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool)
+{
+    if (::symlink (targetFullPath.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0)
+        return juce::Result::ok();
+
+    return juce::Result::fail (std::strerror (errno));
+}
+
+bool namesIgnoreCase()
+{
+    return false;
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, const EntryVisitor& visit)
 {
     // JUCE's iterator asks stat() and access() about every entry; the entry's
     // type from readdir() is all a search by name needs, which keeps the walk
@@ -86,25 +102,6 @@ bool forEachEntry (const juce::File& folder,
 
     ::closedir (dir);
     return keepGoing;
-}
-
-juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool)
-{
-    if (::symlink (targetFullPath.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0)
-        return juce::Result::ok();
-
-    return juce::Result::fail (std::strerror (errno));
-}
-
-bool namesIgnoreCase()
-{
-    return false;
-}
-
-bool isLink (const juce::File& file)
-{
-    struct stat info;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
 namespace

@@ -122,23 +122,6 @@ juce::String getLogonName()
     return juce::SystemStats::getLogonName();
 }
 
-bool forEachEntry (const juce::File& folder,
-                   bool recursive,
-                   int whatToLookFor,
-                   const std::function<bool (const juce::String& parentWithSeparator, const juce::String& name)>& visit)
-{
-    // Windows' directory listing already carries each entry's attributes.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor, juce::File::FollowSymlinks::no))
-    {
-        const auto file = entry.getFile();
-
-        if (! visit (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()), file.getFileName()))
-            return false;
-    }
-
-    return true;
-}
-
 juce::Result createSymbolicLink (const juce::File& link, const juce::String& targetFullPath, bool isDirectory)
 {
     // JUCE's File::createSymbolicLink is written for MSVC only and always
@@ -174,6 +157,20 @@ bool isLink (const juce::File& file)
     // can plant one where an elevated run will delete.
     const auto attributes = ::GetFileAttributesW (file.getFullPathName().toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, const EntryVisitor& visit)
+{
+    // Windows' directory listing already carries each entry's attributes.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", whatToLookFor, juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+
+        if (! visit (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()), file.getFileName()))
+            return false;
+    }
+
+    return true;
 }
 
 bool allowDeletion (const juce::File& file)
