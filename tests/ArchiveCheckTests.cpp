@@ -46,6 +46,8 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
         { "check-letter-case", { "VST 64bit/Lumetra.dll: is missing: the" } },
         { "check-32bit-folder-only", { "VST 32bit/Lumetra.dll: is missing: entries" } },
         { "check-library-prefix-only", { "ContentLibrary/: is missing: entries" } },
+        // In the order of the window's rows.
+        { "check-no-plug-ins", { "ContentLibrary/: is missing: entries", "VST 32bit/Lumetra.dll: is missing: entries", "VST 64bit/Lumetra.dll: is missing: the", "VST3 32bit/Lumetra.vst3: is missing: entries", "VST3 64bit/Lumetra.vst3: is missing: the", b + ": is missing: the" } },
         { "check-empty-bundle", { b + ": holds no files;" } },
         { "check-dot-slash", { "check-dot-slash.zip: every entry's name" } },
         { "six-rows", { "ContentLibrary/Presets/a.tesk3: comes before any", "ContentLibrary/Presets/b.tesk3: comes before any" } },

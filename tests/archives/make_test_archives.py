@@ -176,6 +176,8 @@ def archives():
     yield "check-name-line-end", plugins() + aax() + meta(productName_txt=P + "\n")
     yield "check-32bit-folder-only", plugins(with32=False) + [kzip.file("VST 32bit/readme.txt", "x")] + aax() + meta()
     yield "check-library-prefix-only", plugins() + aax() + meta() + [kzip.file("ContentLibrary.txt", "x")]
+    # Every row offered and none of their files there.
+    yield "check-no-plug-ins", meta() + [kzip.file(n, "x") for n in ("ContentLibrary.txt", "VST 32bit/readme.txt", "VST3 32bit/readme.txt")]
     yield "check-letter-case", [kzip.file(f"vst 64bit/{P}.dll", b"x")] + [
         e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
     # bsdtar run on ".": every name begins with "./".
