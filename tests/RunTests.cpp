@@ -85,9 +85,10 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
             component.getSettings().setValue (key, {}); // earlier tests store theirs in the same file
 
         ModalAnswerer answerer;
-        EXPECT_TRUE (row->installTarget()) << c.archive;
+        const auto outcome = row->installTarget();
+        EXPECT_NE (outcome.ending, TargetFiles::Ending::cancelled) << c.archive;
         EXPECT_EQ (row->statusText, c.status) << c.archive;
-        EXPECT_EQ (row->written, juce::String (c.status) == "finished") << c.archive;
+        EXPECT_EQ (outcome.ending == TargetFiles::Ending::finished, juce::String (c.status) == "finished") << c.archive;
 
         const auto stored = c.stored ? (temp / "chosen").getFullPathName() : juce::String();
         EXPECT_EQ (component.getSettings().getValue ("InstallLocation_Lumetra_" + juce::String (c.settingsId)), stored) << c.archive;
@@ -96,7 +97,7 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
         // The status lines go to the log view.
         EXPECT_TRUE (component.setupLog.getView().getText().contains ("Create Path: " + (temp / "chosen").getFullPathName() + "\n")) << c.archive;
 
-        ASSERT_TRUE (row->uninstallTarget()) << c.archive;
+        ASSERT_NE (row->uninstallTarget(), TargetFiles::Ending::cancelled) << c.archive;
         EXPECT_EQ (row->statusText, "finished") << c.archive;
     }
 }
@@ -116,7 +117,7 @@ TEST (Run, TheLibraryRowIsRefusedAtALinkPlantedAsTheVendorsFolder)
     choose (row, productFolder);
 
     ModalAnswerer answerer;
-    EXPECT_TRUE (row->installTarget());
+    EXPECT_NE (row->installTarget().ending, TargetFiles::Ending::cancelled);
     EXPECT_EQ (row->statusText, "not installed");
     ASSERT_EQ (answerer.seen.size(), 1u);
     EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorFolder.getFullPathName()));
@@ -238,8 +239,8 @@ TEST (Run, ASummaryBoxShowsItsListWholeAndItsSpaceLineInView)
         juce::StringArray paths;
 
         for (auto* row : main.targets)
-            if (! c.installedBefore || row->getTargetFile().exists())
-                paths.add (row->getTargetFile().getFullPathName());
+            if (const auto target = row->getFiles().getTarget (row->plan); ! c.installedBefore || target.exists())
+                paths.add (target.getFullPathName());
 
         ASSERT_EQ (paths.size(), c.installedBefore ? 4 : 5);
 

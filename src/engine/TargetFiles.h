@@ -87,8 +87,6 @@ public:
 
     virtual ~TargetFiles();
 
-    const Description& getDescription() const { return description; }
-
     /** The chosen folder with the file name appended: what is written. */
     juce::File getTarget (const Plan& plan) const;
 
@@ -117,6 +115,7 @@ public:
     Ending uninstall (const Plan& plan);
 
     /** The questions after a failed write or removal. */
+    static juce::String pleaseCloseApplications (const juce::String& couldNot, const juce::File& target);
     static juce::String couldNotCreateFile (const juce::File& target);
     static juce::String couldNotRemoveFolder (const juce::File& target);
 
@@ -166,6 +165,12 @@ private:
     juce::int64 getBytesFreedByUpdate (const juce::File& target);
 
     juce::File getTopCheckedForLinks (const Plan& plan) const;
+
+    /** The three removals of removeExisting: a single file, the library's
+        own files (then the folder once empty), a bundle folder whole. */
+    Ending removeSingleFile (const juce::File& target);
+    Ending removeOwnFiles (const FolderDeletion& deletion, const juce::File& target);
+    Ending removeWholeFolder (const juce::File& target);
 
     JUCE_DECLARE_NON_COPYABLE (TargetFiles)
 };

@@ -75,11 +75,6 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
     quitApplication (ReturnCode::missingTargetFiles);
 }
 
-juce::File RowOwner::PluginLocationInstaller::getTargetFile()
-{
-    return getFiles().getTarget (plan);
-}
-
 void RowOwner::PluginLocationInstaller::takePlan()
 {
     plan = { enableToggle.getToggleState(), locationChooser.getCurrentFile() };
@@ -175,55 +170,41 @@ juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
     return enableToggle.getToggleState() ? getFiles().getInstallSize() : 0;
 }
 
-bool RowOwner::PluginLocationInstaller::installTarget()
+TargetFiles::InstallOutcome RowOwner::PluginLocationInstaller::installTarget()
 {
     const auto outcome = getFiles().install (plan);
-    written = outcome.ending == TargetFiles::Ending::finished;
-    anyFileWritten = outcome.anyFileWritten;
 
     // A row that wrote nothing has its folder not remembered as where the
     // product lies.
-    if (anyFileWritten)
+    if (outcome.anyFileWritten)
     {
         owner->getSettings().setValue (getProductLocationKey(), plan.folder.getFullPathName());
         owner->getSettings().setValue (getGenericLocationKey(), plan.folder.getFullPathName());
     }
 
-    return endRow (outcome.ending, "not installed");
+    endRow (outcome.ending, "not installed");
+    return outcome;
 }
 
-bool RowOwner::PluginLocationInstaller::removeExistingTarget()
+TargetFiles::Ending RowOwner::PluginLocationInstaller::removeExistingTarget()
 {
-    const auto ending = getFiles().removeExisting (plan);
-    removed = ending == TargetFiles::Ending::finished;
-    return ending != TargetFiles::Ending::cancelled;
+    return getFiles().removeExisting (plan);
 }
 
-bool RowOwner::PluginLocationInstaller::uninstallTarget()
+TargetFiles::Ending RowOwner::PluginLocationInstaller::uninstallTarget()
 {
     const auto ending = getFiles().uninstall (plan);
-    removed = ending == TargetFiles::Ending::finished;
-    return endRow (ending, "not removed");
+    endRow (ending, "not removed");
+    return ending;
 }
 
-bool RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
+void RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
 {
-    switch (ending)
-    {
-        case TargetFiles::Ending::skipped:
-            return true;
-        case TargetFiles::Ending::cancelled:
-            return false;
-        case TargetFiles::Ending::finished:
-            statusText = "finished";
-            break;
-        case TargetFiles::Ending::notDone:
-            statusText = notDoneText;
-            break;
-    }
+    if (ending == TargetFiles::Ending::skipped || ending == TargetFiles::Ending::cancelled)
+        return;
 
+    statusText = ending == TargetFiles::Ending::finished ? "finished" : notDoneText;
     repaint();
-    return true;
 }
 
 //==============================================================================

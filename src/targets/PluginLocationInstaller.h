@@ -42,9 +42,6 @@ public:
         and checks that the archive holds the row's files. */
     void initialiseRow();
 
-    /** The planned folder with getFileName appended: what the engine writes. */
-    juce::File getTargetFile();
-
     /** The folder read from the settings as the location finders may use it. */
     struct StoredFolder
     {
@@ -81,11 +78,14 @@ public:
     /** The bytes of the row's files; 0 when its toggle is off. */
     juce::int64 getInstallSize();
 
-    /** False for "Cancel Installation" or a removal that the limit refused:
-        the run stops at this row. */
-    bool installTarget();
-    bool removeExistingTarget();
-    bool uninstallTarget();
+    /** How the row's run ended, painted on the row: skipped when its plan
+        has it unticked; cancelled for "Cancel Installation" or a removal
+        that the limit refused, where the run stops at this row. An
+        installation that wrote any file at all stores its folder, so that a
+        later run finds what lies there. */
+    TargetFiles::InstallOutcome installTarget();
+    TargetFiles::Ending removeExistingTarget();
+    TargetFiles::Ending uninstallTarget();
 
     /** Made on first use, once the product's name is known. */
     TargetFiles& getFiles();
@@ -100,33 +100,18 @@ public:
 
     Plan plan;
 
-    /** Did the last installTarget write the row's file, or every entry of its
-        bundle? False for a row that was skipped, cancelled, refused, or
-        whose errors were ignored. */
-    bool written = false;
-
     /** The bytes of the row's files as the last plan for an installation
         counted them: what the progress of the row's write is measured
         against. */
     juce::int64 installSizeInPlan = 0;
-
-    /** Did the last installTarget write any file at all? Its folder is then
-        stored, so that a later run finds what lies there. */
-    bool anyFileWritten = false;
-
-    /** Did the last removal (removeExistingTarget, uninstallTarget) take away
-        everything it was to remove? False after an "Ignore", a refusal or a
-        file that could not be deleted. */
-    bool removed = false;
 
     /** A folder that the program, not the user, chose for this row (see
         TargetFiles::Description::fixedFolderAbove); none by default. */
     virtual juce::File getFixedFolderAbove();
 
 private:
-    /** Paints how the row's run ended; false for a cancelled one, as
-        installTarget and uninstallTarget return. */
-    bool endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
+    /** Paints how the row's run ended. */
+    void endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
 
     std::unique_ptr<TargetFiles> files;
 

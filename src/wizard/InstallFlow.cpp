@@ -238,14 +238,20 @@ void MainContentComponent::runTargets (bool install)
     // says by now.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
-                                                        if (wasCancelled() || ! (install ? target.installTarget() : target.uninstallTarget()))
+                                                        if (wasCancelled())
                                                             return false;
 
-                                                        if (target.plan.ticked)
-                                                        {
-                                                            anyWritten = anyWritten || target.anyFileWritten;
+                                                        const auto outcome = install ? target.installTarget()
+                                                                                     : TargetFiles::InstallOutcome { target.uninstallTarget(), false };
 
-                                                            if (! (install ? target.written : target.removed))
+                                                        if (outcome.ending == TargetFiles::Ending::cancelled)
+                                                            return false;
+
+                                                        if (outcome.ending != TargetFiles::Ending::skipped)
+                                                        {
+                                                            anyWritten = anyWritten || outcome.anyFileWritten;
+
+                                                            if (outcome.ending != TargetFiles::Ending::finished)
                                                                 notDone.add (target.getDisplayName());
                                                         }
 
