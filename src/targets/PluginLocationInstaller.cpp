@@ -1,11 +1,7 @@
 #include "targets/PluginLocationInstaller.h"
 
-#include "settings/VendorFolder.h"
 #include "targets/HideSettingsComponent.h"
-#include "targets/ProgramFilesFolders.h"
 #include "targets/QuitApplication.h"
-
-#include <algorithm>
 
 RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),
@@ -78,20 +74,6 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
 void RowOwner::PluginLocationInstaller::takePlan()
 {
     plan = { enableToggle.getToggleState(), locationChooser.getCurrentFile() };
-}
-
-RowOwner::PluginLocationInstaller::StoredFolder RowOwner::PluginLocationInstaller::getStoredFolder (std::initializer_list<juce::File> usualFolders) const
-{
-    // A relative path (only a hand-edited settings file holds one) counts as
-    // nothing stored rather than a folder below the working folder.
-    if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).isDirectory())
-        return {};
-
-    const juce::File folder (location);
-    const auto inUsualFolder = std::any_of (usualFolders.begin(), usualFolders.end(), [&] (const juce::File& usual)
-                                            { return folder == usual || folder.isAChildOf (usual); });
-
-    return { folder, ! folder.isRoot(), inUsualFolder };
 }
 
 juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()
@@ -206,16 +188,3 @@ void RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, cons
     statusText = ending == TargetFiles::Ending::finished ? "finished" : notDoneText;
     repaint();
 }
-
-//==============================================================================
-namespace folders
-{
-juce::String vst3 (const juce::String& pf) { return joinPath (pf, { "Common Files", "VST3" }); }
-juce::String vst3Vendor (const juce::String& pf) { return vendor (vst3 (pf)); }
-juce::String steinbergVst (const juce::String& pf) { return joinPath (pf, { "Steinberg", "VSTPlugins" }); }
-juce::String plainVst (const juce::String& pf) { return joinPath (pf, { "VSTPlugins" }); }
-juce::String commonVst2 (const juce::String& pf) { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
-juce::String vendor (const juce::String& folder) { return joinPath (folder, { vendorFolder }); }
-juce::String avidPlugIns (const juce::String& pf) { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
-juce::String avidVendor (const juce::String& pf) { return vendor (avidPlugIns (pf)); }
-} // namespace folders

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "engine/LocationFinder.h"
 #include "engine/TargetFiles.h"
 #include "targets/RowOwner.h"
-
-#include <initializer_list>
 
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the work on
@@ -42,20 +41,13 @@ public:
         and checks that the archive holds the row's files. */
     void initialiseRow();
 
-    /** The folder read from the settings as the location finders may use it. */
-    struct StoredFolder
-    {
-        juce::File folder; // juce::File() unless an existing folder is stored
-        bool searchable = false; // the tree below it may be searched
-        bool proposedEmpty = false; // proposed even where nothing of the product lies in it
-    };
+    /** The finders over the stored folder, searching behind the window
+        that shows a long search. */
+    LocationFinder getLocationFinder();
 
-    /** The tree below a volume's root ("/", "C:\") is never searched: that
-        walks the whole disk and finds other users' plug-in folders. Holding
-        nothing of the product, the folder is proposed again only where it is
-        or lies in one of `usualFolders`; anywhere else the finder goes on as
-        if nothing were stored. */
-    StoredFolder getStoredFolder (std::initializer_list<juce::File> usualFolders) const;
+    /** The proposal's folder, its line shown and the row switched off where
+        it says so. */
+    juce::File takeProposal (const LocationFinder::Proposal& proposal);
 
     juce::String getProductLocationKey();
     juce::String getGenericLocationKey();
@@ -117,16 +109,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
 };
-
-/** The product's usual folders below a program-files folder. */
-namespace folders
-{
-juce::String vst3 (const juce::String& pf);
-juce::String vst3Vendor (const juce::String& pf);
-juce::String steinbergVst (const juce::String& pf);
-juce::String plainVst (const juce::String& pf);
-juce::String commonVst2 (const juce::String& pf);
-juce::String vendor (const juce::String& folder);
-juce::String avidPlugIns (const juce::String& pf);
-juce::String avidVendor (const juce::String& pf);
-} // namespace folders
