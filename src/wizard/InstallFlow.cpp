@@ -1,6 +1,6 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
-#include "targets/AskRetryIgnoreCancel.h"
+#include "engine/PlanTotals.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
@@ -104,32 +104,18 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
     for (auto* target : targets)
         target->plan = {};
 
-    DriveKeys driveKeys;
+    PlanTotals totals (purpose);
 
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
                                  target.takePlan();
-                                 const auto share = target.addToInstallPlan (purpose);
-
-                                 if (! share.included)
-                                     return true;
-
-                                 if (share.createsFolder)
-                                     directories.add (target.plan.folder.getFullPathName());
-
-                                 (share.replaces ? existingFiles : newFiles).add (share.target.getFullPathName());
-                                 auto& space = spaceByDrive[driveKeys.get (share.target)];
-
-                                 if (purpose == TargetFiles::Purpose::install)
-                                 {
-                                     if (space.freeBytes == DriveSpace::notMeasured)
-                                         space.freeBytes = getFreeBytesFor (share.target);
-
-                                     space.requiredBytes += share.requiredBytes;
-                                 }
-
+                                 totals.add (target.plan, target.addToInstallPlan (purpose));
                                  return true; });
 
+    spaceByDrive = std::move (totals.spaceByDrive);
+    directories.addArray (totals.directories);
+    newFiles.addArray (totals.newFiles);
+    existingFiles.addArray (totals.existingFiles);
     progress->setProgress (1.0f);
 }
 
