@@ -298,7 +298,8 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
 
     for (const auto& path : record.paths)
     {
-        // Tens of thousands of files take a second.
+        // A record of tens of thousands of files is long to walk: the
+        // window is kept alive meanwhile.
         if (++looked % 1024 == 0)
             questions.onBytesWritten (0);
 
@@ -358,7 +359,7 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
     int deleted = 0;
 
     // Only what is deleted is made deletable: what the library keeps keeps
-    // its permissions. Tens of thousands of files take seconds.
+    // its permissions. Tens of thousands of files are long to delete.
     for (const auto& path : deletion.files)
     {
         const auto file = target.getChildFile (path);
