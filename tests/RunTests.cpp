@@ -26,17 +26,15 @@ TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
     choose (installer.row ("VST3_64"), temp / "existing");
     installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
 
-    SpaceByDrive drives;
-    juce::StringArray directories, newFiles, existingFiles;
-    c.collectInstallPlan (drives, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
+    const auto plan = c.collectInstallPlan (TargetFiles::Purpose::install);
 
     const auto missing = (temp / "missing").getFullPathName();
-    EXPECT_EQ (directories, lines ({ missing, missing, missing }));
-    EXPECT_EQ (newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
-    EXPECT_EQ (existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
+    EXPECT_EQ (plan.directories, lines ({ missing, missing, missing }));
+    EXPECT_EQ (plan.newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
+    EXPECT_EQ (plan.existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
 
-    ASSERT_EQ (drives.size(), 1u); // one volume, measured once
-    const auto& space = drives.begin()->second;
+    ASSERT_EQ (plan.spaceByDrive.size(), 1u); // one volume, measured once
+    const auto& space = plan.spaceByDrive.begin()->second;
     const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
                           + installer.row ("VST3_64")->getInstallSize() + installer.row ("AAX_64")->getInstallSize();
     EXPECT_EQ (space.requiredBytes, expected);
@@ -47,14 +45,12 @@ TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
     EXPECT_EQ (installer.row ("VST_32")->getInstallSize(), 0);
 
     // A survey fills the same lists and measures nothing.
-    SpaceByDrive survey;
-    juce::StringArray d2, n2, e2;
-    c.collectInstallPlan (survey, d2, n2, e2, TargetFiles::Purpose::survey);
-    EXPECT_EQ (d2, directories);
-    EXPECT_EQ (n2, newFiles);
-    EXPECT_EQ (e2, existingFiles);
-    EXPECT_EQ (survey.begin()->second.requiredBytes, 0);
-    EXPECT_EQ (survey.begin()->second.freeBytes, -1);
+    const auto survey = c.collectInstallPlan (TargetFiles::Purpose::survey);
+    EXPECT_EQ (survey.directories, plan.directories);
+    EXPECT_EQ (survey.newFiles, plan.newFiles);
+    EXPECT_EQ (survey.existingFiles, plan.existingFiles);
+    EXPECT_EQ (survey.spaceByDrive.begin()->second.requiredBytes, 0);
+    EXPECT_EQ (survey.spaceByDrive.begin()->second.freeBytes, -1);
     EXPECT_FALSE (c.progress->isVisible());
 }
 

@@ -67,6 +67,16 @@ juce::File TargetFiles::getTarget (const Plan& plan) const
     return plan.folder.getChildFile (description.fileName);
 }
 
+bool TargetFiles::isInArchive() const
+{
+    return description.isBundle ? archive.contains (description.archivePath) : archive.containsExactly (description.archivePath);
+}
+
+juce::int64 TargetFiles::getInstallSize() const
+{
+    return description.isBundle ? archive.getSize (description.archivePath) : archive.getEntrySize (description.archivePath);
+}
+
 juce::File TargetFiles::getTopCheckedForLinks (const Plan& plan) const
 {
     const auto& fixed = description.fixedFolderAbove;

@@ -92,11 +92,11 @@ public:
 
     /** Does the archive hold the row's files? A file is looked up by its
         exact name, a bundle by its prefix (letter case counts in both). */
-    virtual bool isInArchive() const = 0;
+    bool isInArchive() const;
 
     /** The bytes that the row's files take once written, as the archive's
         directory records them. */
-    virtual juce::int64 getInstallSize() const = 0;
+    juce::int64 getInstallSize() const;
 
     PlanShare getPlanShare (const Plan& plan, Purpose purpose);
 

@@ -93,11 +93,7 @@ bool MainContentComponent::wasCancelled() const
     return cancelRecorded || quitWasRequested();
 }
 
-void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
-                                               juce::StringArray& directories,
-                                               juce::StringArray& newFiles,
-                                               juce::StringArray& existingFiles,
-                                               TargetFiles::Purpose purpose)
+PlanTotals MainContentComponent::collectInstallPlan (TargetFiles::Purpose purpose)
 {
     // What the summary shows is what a confirmed run does: the rows' plans
     // are taken here, and the run reads nothing else from the controls.
@@ -112,11 +108,8 @@ void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
                                  totals.add (target.plan, target.addToInstallPlan (purpose));
                                  return true; });
 
-    spaceByDrive = std::move (totals.spaceByDrive);
-    directories.addArray (totals.directories);
-    newFiles.addArray (totals.newFiles);
-    existingFiles.addArray (totals.existingFiles);
     progress->setProgress (1.0f);
+    return totals;
 }
 
 bool MainContentComponent::appliesOnThisSystem (PluginLocationInstaller& target) const
@@ -166,13 +159,10 @@ void MainContentComponent::runInstall()
     if (! checkAnyRowTicked (true))
         return;
 
-    SpaceByDrive spaceByDrive;
-    juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
-
-    const auto summary = getInstallSummary (directories, newFiles, existingFiles);
+    const auto plan = collectInstallPlan (TargetFiles::Purpose::install);
+    const auto summary = getInstallSummary (plan.directories, plan.newFiles, plan.existingFiles);
     auto notEnoughSpace = false;
-    const auto spaceText = getSpaceText (spaceByDrive, notEnoughSpace);
+    const auto spaceText = getSpaceText (plan.spaceByDrive, notEnoughSpace);
 
     if (notEnoughSpace)
     {
@@ -193,13 +183,10 @@ void MainContentComponent::runUninstall()
     if (! checkAnyRowTicked (false))
         return;
 
-    SpaceByDrive spaceByDrive;
-    juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
-
+    const auto plan = collectInstallPlan (TargetFiles::Purpose::survey);
     juce::String summary;
 
-    if (auto text = joinLines (existingFiles); text.isNotEmpty())
+    if (auto text = joinLines (plan.existingFiles); text.isNotEmpty())
         summary << "The following files will be removed:\n"
                 << text << "\n";
 
