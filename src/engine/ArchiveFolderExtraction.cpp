@@ -129,18 +129,22 @@ private:
         at all. */
     static juce::Result refuse (const payload::BundleWalk& walk)
     {
-        return juce::Result::fail (walk.getProblem() == NameProblem::leavesFolder
-                                       ? "Refused archive entry outside the destination: " + walk.getName()
-                                       : "Refused archive entry " + walk.getName() + ": it " + describe (walk.getProblem()));
+        if (walk.getProblem() == NameProblem::leavesFolder)
+            return refuseOutside (walk);
+
+        return juce::Result::fail ("Refused archive entry " + walk.getName() + ": it " + describe (walk.getProblem()));
+    }
+
+    static juce::Result refuseOutside (const payload::BundleWalk& walk)
+    {
+        return juce::Result::fail ("Refused archive entry outside the destination: " + walk.getName());
     }
 
     juce::Result checkPlace (const payload::BundleWalk& walk, const juce::File& file) const
     {
-        const auto& name = walk.getName();
-
         // Also inside a link that this extraction created.
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
-            return juce::Result::fail ("Refused archive entry outside the destination: " + name);
+            return refuseOutside (walk);
 
         // An elevated installer must not write through a link it did not
         // make (kept by the library's removal, which keeps what does not
@@ -150,7 +154,7 @@ private:
         const auto isFolder = walk.getKind() == payload::BundleWalk::Kind::folder;
 
         if (const auto link = findLinkOnPath (destination, isFolder ? file : file.getParentDirectory()); link != juce::File())
-            return juce::Result::fail (describeLinkRefusal ("write", link) + ": " + name);
+            return juce::Result::fail (describeLinkRefusal ("write", link) + ": " + walk.getName());
 
         return juce::Result::ok();
     }
