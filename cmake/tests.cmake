@@ -2,8 +2,8 @@
 #   linux tree (presets linux, ci)
 #     gtest          the GoogleTest suites and the quit-loop program:
 #                    kestrune_payload_tests and kestrune_engine_tests (the
-#                    archive, extraction, and the rows' plan, writing and
-#                    removal) need no display, kestrune_gui_tests does
+#                    archive, extraction, the earlier-installation finders,
+#                    and the rows' plan, writing and removal) need no display, kestrune_gui_tests does
 #                    (tools/test.sh runs them under Xvfb)
 #     archive-check  the vendor's check on archives from real ZIP tools, and a
 #                    build that must stop at a broken archive
@@ -153,12 +153,12 @@ include(GoogleTest)
 kestrune_add_test_suite(kestrune_payload_tests LINKS kestrune_payload
     SOURCES PayloadTests.cpp ArchiveCheckTests.cpp)
 kestrune_add_test_suite(kestrune_engine_tests LINKS kestrune_engine
-    SOURCES ExtractionTests.cpp PlanTests.cpp InstallTests.cpp RemoveTests.cpp UpdateTests.cpp)
+    SOURCES ExtractionTests.cpp FinderTests.cpp PlanTests.cpp InstallTests.cpp RemoveTests.cpp UpdateTests.cpp)
 # The rows' work on disk with scripted answers to its questions.
 target_sources(kestrune_engine_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/RowTestSupport.cpp")
 kestrune_add_test_suite(kestrune_gui_tests DISPLAY LINKS kestrune_app
-    SOURCES RunTests.cpp ExecutableTests.cpp FinderTests.cpp FlowTests.cpp LookAndFeelTests.cpp
-            MainComponentTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
+    SOURCES RunTests.cpp ExecutableTests.cpp FlowTests.cpp LookAndFeelTests.cpp
+            MainComponentTests.cpp RowFinderTests.cpp RowTests.cpp SearchTests.cpp SettingsTests.cpp SetupLogTests.cpp
             SummaryTests.cpp)
 target_compile_definitions(kestrune_gui_tests PRIVATE
     KESTRUNE_EXE="$<TARGET_PROPERTY:Kestrune_installer,KESTRUNE_INSTALLER>"

@@ -1,8 +1,9 @@
 // The plan of a row: what installing or removing it creates, replaces and
 // needs on its volume, against real folders.
 
-#include "engine/SpaceByDrive.h"
+#include "engine/PlanTotals.h"
 #include "support/RowTestSupport.h"
+#include "support/ScopedMount.h"
 
 #include <cstdlib>
 
@@ -85,6 +86,63 @@ TEST (Plan, AnUpdateCountsAsFreedOnlyWhatItReplacesOrDeletes)
     const auto share = v2.files->getPlanShare (v2.plan, TargetFiles::Purpose::install);
     EXPECT_TRUE (share.replaces);
     EXPECT_EQ (share.requiredBytes, v2.files->getInstallSize() - (library / "readme.txt").getSize()); // the one file of the same name
+}
+
+TEST (Plan, TheTotalsListTheSharesInRowOrderAndSumThemPerVolume)
+{
+    using Purpose = TargetFiles::Purpose;
+    TempFolder temp;
+    ScopedMount volume (temp / "small", 16384);
+
+    if (! volume.mounted)
+        GTEST_SKIP() << "no tmpfs mount here";
+
+    makeFile (temp / "existing" / "Lumetra.vst3", juce::String::repeatedString ("x", 5000));
+
+    struct Share
+    {
+        TargetFiles::Plan plan;
+        TargetFiles::PlanShare share;
+    };
+    const auto at = [] (const juce::File& folder, bool createsFolder, bool replaces, juce::int64 requiredBytes)
+    { return Share { { true, folder }, { true, folder / "Lumetra.x", createsFolder, replaces, requiredBytes, requiredBytes } }; };
+    const Share shares[] = {
+        at (temp / "missing", true, false, 1000),
+        at (temp / "existing", false, true, 2000),
+        { { false, temp / "unticked" }, {} },
+        at (volume.folder / "new", true, false, 300),
+        at (temp / "freed", true, false, -500), // more replaced than written
+    };
+
+    for (const auto purpose : { Purpose::install, Purpose::survey })
+    {
+        PlanTotals totals (purpose);
+
+        for (const auto& s : shares)
+            totals.add (s.plan, s.share);
+
+        EXPECT_EQ (totals.directories, lines ({ (temp / "missing").getFullPathName(), (volume.folder / "new").getFullPathName(), (temp / "freed").getFullPathName() }));
+        EXPECT_EQ (totals.newFiles, lines ({ (temp / "missing/Lumetra.x").getFullPathName(), (volume.folder / "new/Lumetra.x").getFullPathName(), (temp / "freed/Lumetra.x").getFullPathName() }));
+        EXPECT_EQ (totals.existingFiles, lines ({ (temp / "existing/Lumetra.x").getFullPathName() }));
+
+        const auto& outside = totals.spaceByDrive.at (getDriveKey (temp.folder));
+        const auto& small = totals.spaceByDrive.at (getDriveKey (volume.folder));
+        ASSERT_EQ (totals.spaceByDrive.size(), 2u);
+
+        if (purpose == Purpose::survey)
+        {
+            // Listed, not measured.
+            EXPECT_EQ (outside.requiredBytes, 0);
+            EXPECT_EQ (small.requiredBytes, 0);
+            EXPECT_EQ (small.freeBytes, DriveSpace::notMeasured);
+            continue;
+        }
+
+        EXPECT_EQ (outside.requiredBytes, 1000 + 2000 - 500);
+        EXPECT_EQ (small.requiredBytes, 300);
+        EXPECT_GT (small.freeBytes, 0);
+        EXPECT_LT (small.freeBytes, 16384 * 1024 - spaceReserveBytes + 1);
+    }
 }
 
 TEST (Plan, FreeSpaceIsMeasuredBelowADeepNewFolderTree)

@@ -27,17 +27,15 @@ TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
     choose (installer.row ("VST3_64"), temp / "existing");
     installer.row ("VST_32")->enableToggle.setToggleState (false, juce::dontSendNotification);
 
-    SpaceByDrive drives;
-    juce::StringArray directories, newFiles, existingFiles;
-    c.collectInstallPlan (drives, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
+    const auto plan = c.collectInstallPlan (TargetFiles::Purpose::install);
 
     const auto missing = (temp / "missing").getFullPathName();
-    EXPECT_EQ (directories, lines ({ missing, missing, missing }));
-    EXPECT_EQ (newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
-    EXPECT_EQ (existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
+    EXPECT_EQ (plan.directories, lines ({ missing, missing, missing }));
+    EXPECT_EQ (plan.newFiles, lines ({ missing + "/Lumetra.dll", missing + "/Lumetra.vst3", missing + "/Lumetra.aaxplugin" }));
+    EXPECT_EQ (plan.existingFiles, lines ({ (temp / "existing" / "Lumetra.vst3").getFullPathName() }));
 
-    ASSERT_EQ (drives.size(), 1u); // one volume, measured once
-    const auto& space = drives.begin()->second;
+    ASSERT_EQ (plan.spaceByDrive.size(), 1u); // one volume, measured once
+    const auto& space = plan.spaceByDrive.begin()->second;
     const auto expected = installer.row ("VST_64")->getInstallSize() + installer.row ("VST3_32")->getInstallSize()
                           + installer.row ("VST3_64")->getInstallSize() + installer.row ("AAX_64")->getInstallSize();
     EXPECT_EQ (space.requiredBytes, expected);
@@ -48,14 +46,12 @@ TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
     EXPECT_EQ (installer.row ("VST_32")->getInstallSize(), 0);
 
     // A survey fills the same lists and measures nothing.
-    SpaceByDrive survey;
-    juce::StringArray d2, n2, e2;
-    c.collectInstallPlan (survey, d2, n2, e2, TargetFiles::Purpose::survey);
-    EXPECT_EQ (d2, directories);
-    EXPECT_EQ (n2, newFiles);
-    EXPECT_EQ (e2, existingFiles);
-    EXPECT_EQ (survey.begin()->second.requiredBytes, 0);
-    EXPECT_EQ (survey.begin()->second.freeBytes, -1);
+    const auto survey = c.collectInstallPlan (TargetFiles::Purpose::survey);
+    EXPECT_EQ (survey.directories, plan.directories);
+    EXPECT_EQ (survey.newFiles, plan.newFiles);
+    EXPECT_EQ (survey.existingFiles, plan.existingFiles);
+    EXPECT_EQ (survey.spaceByDrive.begin()->second.requiredBytes, 0);
+    EXPECT_EQ (survey.spaceByDrive.begin()->second.freeBytes, -1);
     EXPECT_FALSE (c.progress->isVisible());
 }
 
@@ -86,9 +82,10 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
             component.getSettings().setValue (key, {}); // earlier tests store theirs in the same file
 
         ModalAnswerer answerer;
-        EXPECT_TRUE (row->installTarget()) << c.archive;
+        const auto outcome = row->installTarget();
+        EXPECT_NE (outcome.ending, TargetFiles::Ending::cancelled) << c.archive;
         EXPECT_EQ (row->statusText, c.status) << c.archive;
-        EXPECT_EQ (row->written, juce::String (c.status) == "finished") << c.archive;
+        EXPECT_EQ (outcome.ending == TargetFiles::Ending::finished, juce::String (c.status) == "finished") << c.archive;
 
         const auto stored = c.stored ? (temp / "chosen").getFullPathName() : juce::String();
         EXPECT_EQ (component.getSettings().getValue ("InstallLocation_Lumetra_" + juce::String (c.settingsId)), stored) << c.archive;
@@ -97,7 +94,7 @@ TEST (Run, ARowStoresItsFolderOnlyWhenItWroteAFileAndPaintsHowItEnded)
         // The status lines go to the log view.
         EXPECT_TRUE (component.setupLog.getView().getText().contains ("Create Path: " + (temp / "chosen").getFullPathName() + "\n")) << c.archive;
 
-        ASSERT_TRUE (row->uninstallTarget()) << c.archive;
+        ASSERT_NE (row->uninstallTarget(), TargetFiles::Ending::cancelled) << c.archive;
         EXPECT_EQ (row->statusText, "finished") << c.archive;
     }
 }
@@ -117,7 +114,7 @@ TEST (Run, TheLibraryRowIsRefusedAtALinkPlantedAsTheVendorsFolder)
     choose (row, productFolder);
 
     ModalAnswerer answerer;
-    EXPECT_TRUE (row->installTarget());
+    EXPECT_NE (row->installTarget().ending, TargetFiles::Ending::cancelled);
     EXPECT_EQ (row->statusText, "not installed");
     ASSERT_EQ (answerer.seen.size(), 1u);
     EXPECT_TRUE (answerer.seen[0].message.endsWith ("Refused to write through the symbolic link " + vendorsFolder.getFullPathName()));
@@ -239,8 +236,8 @@ TEST (Run, ASummaryBoxShowsItsListWholeAndItsSpaceLineInView)
         juce::StringArray paths;
 
         for (auto* row : main.targets)
-            if (! c.installedBefore || row->getTargetFile().exists())
-                paths.add (row->getTargetFile().getFullPathName());
+            if (const auto target = row->getFiles().getTarget (row->plan); ! c.installedBefore || target.exists())
+                paths.add (target.getFullPathName());
 
         ASSERT_EQ (paths.size(), c.installedBefore ? 4 : 5);
 

@@ -38,6 +38,11 @@ void forEachEntryBelow (const payload::Archive& archive, const juce::String& pre
 }
 } // namespace
 
+juce::String describeLinkRefusal (const juce::String& refusedAction, const juce::File& link)
+{
+    return "Refused to " + refusedAction + " through the symbolic link " + link.getFullPathName();
+}
+
 juce::File findLinkOnPath (const juce::File& top, const juce::File& file)
 {
     juce::Array<juce::File> path;
@@ -74,168 +79,211 @@ juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juc
     return link;
 }
 
-ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
-                                        const juce::String& prefix,
-                                        const juce::File& destination,
-                                        ExtractionListener& listener,
-                                        const juce::File& finalDestinationToUse)
+namespace
 {
-    const auto finalDestination = finalDestinationToUse == juce::File() ? destination : finalDestinationToUse;
-    ExtractionOutcome outcome;
-    std::set<juce::String> createdLinks;
-    juce::int64 bytesOfEarlierFiles = 0;
-    auto volumeFull = false;
-
-    using Kind = payload::BundleWalk::Kind;
-
-    for (payload::BundleWalk walk (archive, prefix); walk.next();)
+/** One call of extractArchiveFolder: each kind of entry in a function of its
+    own. A failed Result ends the extraction with that message. */
+class Extraction
+{
+public:
+    Extraction (payload::Archive& archiveToUse, const juce::File& destinationToUse, ExtractionListener& listenerToUse, const juce::File& finalDestinationToUse)
+        : archive (archiveToUse),
+          destination (destinationToUse),
+          finalDestination (finalDestinationToUse == juce::File() ? destinationToUse : finalDestinationToUse),
+          listener (listenerToUse)
     {
-        const auto& name = walk.getName();
-        const auto isFolder = walk.getKind() == Kind::folder;
+    }
+
+    juce::Result extract (const payload::BundleWalk& walk)
+    {
+        using Kind = payload::BundleWalk::Kind;
+        const auto kind = walk.getKind();
 
         // The prefix folder's own entry, "ContentLibrary//", "Bundle/./":
         // nothing to create.
-        if (walk.getKind() == Kind::bundleFolder)
-            continue;
+        if (kind == Kind::bundleFolder)
+            return juce::Result::ok();
 
-        // Refused, never written: an entry that would land outside the
-        // destination or inside a link that this extraction created, or
-        // that Windows would write under another name, or not at all.
-        if (walk.getKind() == Kind::refused)
-        {
-            outcome.result = juce::Result::fail (walk.getProblem() == NameProblem::leavesFolder
-                                                     ? "Refused archive entry outside the destination: " + name
-                                                     : "Refused archive entry " + name + ": it " + describe (walk.getProblem()));
-            return outcome;
-        }
+        if (kind == Kind::refused)
+            return refuse (walk);
 
         const auto file = destination.getChildFile (walk.getPath());
 
+        if (auto placed = checkPlace (walk, file); placed.failed())
+            return placed;
+
+        if (kind == Kind::folder)
+            return createFolder (file);
+
+        if (kind == Kind::link)
+            return createLink (walk, file);
+
+        return writeFile (walk, file);
+    }
+
+    ExtractionOutcome outcome;
+
+private:
+    /** Refused, never written: an entry that would land outside the
+        destination, or that Windows would write under another name, or not
+        at all. */
+    static juce::Result refuse (const payload::BundleWalk& walk)
+    {
+        if (walk.getProblem() == NameProblem::leavesFolder)
+            return refuseOutside (walk);
+
+        return juce::Result::fail ("Refused archive entry " + walk.getName() + ": it " + describe (walk.getProblem()));
+    }
+
+    static juce::Result refuseOutside (const payload::BundleWalk& walk)
+    {
+        return juce::Result::fail ("Refused archive entry outside the destination: " + walk.getName());
+    }
+
+    juce::Result checkPlace (const payload::BundleWalk& walk, const juce::File& file) const
+    {
+        // Also inside a link that this extraction created.
         if (! file.isAChildOf (destination) || passesThroughLink (file, destination, createdLinks))
-        {
-            outcome.result = juce::Result::fail ("Refused archive entry outside the destination: " + name);
-            return outcome;
-        }
+            return refuseOutside (walk);
 
         // An elevated installer must not write through a link it did not
         // make (kept by the library's removal, which keeps what does not
         // match its pattern, or left by an "Ignore"). A folder entry is
         // refused at a link of its own name as well: the entries below it
         // would go through.
-        const auto link = findLinkOnPath (destination, isFolder ? file : file.getParentDirectory());
+        const auto isFolder = walk.getKind() == payload::BundleWalk::Kind::folder;
 
-        if (link != juce::File())
+        if (const auto link = findLinkOnPath (destination, isFolder ? file : file.getParentDirectory()); link != juce::File())
+            return juce::Result::fail (describeLinkRefusal ("write", link) + ": " + walk.getName());
+
+        return juce::Result::ok();
+    }
+
+    static juce::Result createFolder (const juce::File& file)
+    {
+        const auto created = file.createDirectory();
+        return created.failed() ? juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage()) : juce::Result::ok();
+    }
+
+    juce::Result createLink (const payload::BundleWalk& walk, const juce::File& file)
+    {
+        const auto& name = walk.getName();
+        juce::String linkText;
+
+        if (archive.readLinkText (name, linkText).failed())
         {
-            outcome.result = juce::Result::fail ("Refused to write through the symbolic link " + link.getFullPathName() + ": " + name);
-            return outcome;
+            listener.entryUnreadable();
+            ++outcome.entriesSkipped;
+            return juce::Result::ok();
         }
 
-        if (isFolder)
-        {
-            auto created = file.createDirectory();
+        if (hasTildePart (linkText))
+            return juce::Result::fail ("Refused archive entry " + name + ": its link target " + describe (NameProblem::tildePart));
 
-            if (created.failed())
-            {
-                outcome.result = juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage());
-                return outcome;
-            }
+        // A link points where it will lie once the bundle is in place.
+        const auto resolved = file.getParentDirectory().getChildFile (linkText);
+        const auto inPlace = finalDestination.getChildFile (file.getParentDirectory().getRelativePathFrom (destination)).getChildFile (linkText);
 
-            continue;
-        }
+        if (file.isSymbolicLink())
+            file.deleteFile();
 
-        if (walk.getKind() == Kind::link)
-        {
-            juce::String linkText;
+        const auto made = file.exists() ? juce::Result::fail ("exists")
+                                        : platform::createSymbolicLink (file, inPlace.getFullPathName(), resolved.isDirectory() || inPlace.isDirectory());
 
-            if (archive.readLinkText (name, linkText).failed())
-            {
-                listener.entryUnreadable();
-                ++outcome.entriesSkipped;
-                continue;
-            }
+        if (made.failed())
+            return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
 
-            if (hasTildePart (linkText))
-            {
-                outcome.result = juce::Result::fail ("Refused archive entry " + name + ": its link target " + describe (NameProblem::tildePart));
-                return outcome;
-            }
+        createdLinks.insert (file.getFullPathName());
+        ++outcome.filesWritten;
+        return juce::Result::ok();
+    }
 
-            // A link points where it will lie once the bundle is in place.
-            const auto resolved = file.getParentDirectory().getChildFile (linkText);
-            const auto inPlace = finalDestination.getChildFile (file.getParentDirectory().getRelativePathFrom (destination)).getChildFile (linkText);
-
-            if (file.isSymbolicLink())
-                file.deleteFile();
-
-            auto made = file.exists() ? juce::Result::fail ("exists")
-                                      : platform::createSymbolicLink (file, inPlace.getFullPathName(), resolved.isDirectory() || inPlace.isDirectory());
-
-            if (made.failed())
-            {
-                outcome.result = juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
-                return outcome;
-            }
-
-            createdLinks.insert (file.getFullPathName());
-            ++outcome.filesWritten;
-            continue;
-        }
-
+    juce::Result writeFile (const payload::BundleWalk& walk, const juce::File& file)
+    {
         // One box for a full volume, not one for each file that follows.
         if (volumeFull)
         {
             ++outcome.entriesSkipped;
-            continue;
+            return juce::Result::ok();
         }
 
         // The archive lists every folder before the files in it: a file
         // without one is the archive's fault, which no answer mends.
         if (! file.getParentDirectory().isDirectory())
+            return couldNotCreate (file);
+
+        // "Retry" decompresses the file again. The staged file lives until
+        // the next attempt, through the question.
+        std::unique_ptr<StagedEntryFile> staged;
+        auto unreadable = false;
+
+        const auto answered = attemptAsking ([&]
+                                             {
+                                                 staged = std::make_unique<StagedEntryFile> (file);
+                                                 const auto state = staged->stage (archive, walk.getName(), [&] (juce::int64 bytes)
+                                                                                   { listener.bytesWritten (bytesOfEarlierFiles + bytes); });
+                                                 unreadable = state == StagedEntryFile::Outcome::unreadableEntry;
+                                                 return unreadable || (state == StagedEntryFile::Outcome::staged && staged->moveIntoPlace()); },
+                                             [&]
+                                             { return listener.fileNotWritten (file); });
+
+        if (answered == Attempt::cancelled)
         {
-            outcome.result = juce::Result::fail ("Could not create:\n" + file.getFullPathName());
-            return outcome;
+            outcome.cancelled = true;
+            return couldNotCreate (file);
         }
 
-        // "Retry" decompresses the file again.
-        for (;;)
+        if (answered == Attempt::ignored)
         {
-            StagedEntryFile staged (file);
-            const auto state = staged.stage (archive, name, [&] (juce::int64 bytes)
-                                             { listener.bytesWritten (bytesOfEarlierFiles + bytes); });
+            ++outcome.entriesSkipped;
+            volumeFull = file.getParentDirectory().getBytesFreeOnVolume() < walk.getRecordedSize();
+        }
+        else if (unreadable)
+        {
+            listener.entryUnreadable();
+            ++outcome.entriesSkipped;
+        }
+        else
+        {
+            bytesOfEarlierFiles += staged->getSize();
+            ++outcome.filesWritten;
+        }
 
-            if (state == StagedEntryFile::Outcome::unreadableEntry)
-            {
-                listener.entryUnreadable();
-                ++outcome.entriesSkipped;
-                break;
-            }
+        return juce::Result::ok();
+    }
 
-            if (state == StagedEntryFile::Outcome::staged && staged.moveIntoPlace())
-            {
-                bytesOfEarlierFiles += staged.getSize();
-                ++outcome.filesWritten;
-                break;
-            }
+    static juce::Result couldNotCreate (const juce::File& file)
+    {
+        return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
+    }
 
-            const auto answer = listener.fileNotWritten (file);
+    payload::Archive& archive;
+    const juce::File destination, finalDestination;
+    ExtractionListener& listener;
+    std::set<juce::String> createdLinks;
+    juce::int64 bytesOfEarlierFiles = 0;
+    bool volumeFull = false;
+};
+} // namespace
 
-            if (answer == RetryIgnoreCancel::ignore)
-            {
-                ++outcome.entriesSkipped;
-                volumeFull = file.getParentDirectory().getBytesFreeOnVolume() < walk.getRecordedSize();
-                break;
-            }
+ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
+                                        const juce::String& prefix,
+                                        const juce::File& destination,
+                                        ExtractionListener& listener,
+                                        const juce::File& finalDestination)
+{
+    Extraction extraction (archive, destination, listener, finalDestination);
 
-            if (answer == RetryIgnoreCancel::cancel)
-            {
-                outcome.result = juce::Result::fail ("Could not create:\n" + file.getFullPathName());
-                outcome.cancelled = true;
-                return outcome;
-            }
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
+    {
+        if (auto result = extraction.extract (walk); result.failed())
+        {
+            extraction.outcome.result = result;
+            break;
         }
     }
 
-    return outcome;
+    return extraction.outcome;
 }
 
 RelativePaths getExtractedPaths (const payload::Archive& archive, const juce::String& prefix)

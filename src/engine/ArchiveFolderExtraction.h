@@ -65,6 +65,10 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
     records, and what a removal may take as the archive's own. */
 RelativePaths getExtractedPaths (const payload::Archive& archive, const juce::String& prefix);
 
+/** The line naming a link that writing ("write"), a removal ("remove
+    anything") or a reading would go through. */
+juce::String describeLinkRefusal (const juce::String& refusedAction, const juce::File& link);
+
 /** The first link on disk (platform::isLink: under Windows junctions too)
     from `top` down to `file`, both included, or juce::File(). */
 juce::File findLinkOnPath (const juce::File& top, const juce::File& file);

@@ -48,16 +48,6 @@ BundleTarget::BundleTarget (payload::Archive& archiveToUse, TargetQuestions& que
 {
 }
 
-bool BundleTarget::isInArchive() const
-{
-    return archive.contains (description.archivePath);
-}
-
-juce::int64 BundleTarget::getInstallSize() const
-{
-    return archive.getSize (description.archivePath);
-}
-
 juce::File BundleTarget::findLinkOnWritePaths (const juce::File& top, const juce::File& target) const
 {
     return findLinkOnExtractionPaths (archive, description.archivePath, top, target);

@@ -11,10 +11,9 @@ class BundleTarget : public TargetFiles
 public:
     BundleTarget (payload::Archive& archive, TargetQuestions& questions, const Description& description);
 
-    bool isInArchive() const override;
-    juce::int64 getInstallSize() const override;
-
 protected:
+    /** Below the bundle too: every folder that an entry is written into
+        (findLinkOnExtractionPaths). */
     juce::File findLinkOnWritePaths (const juce::File& top, const juce::File& target) const override;
     InstallOutcome write (const Plan& plan, const juce::File& target) override;
 

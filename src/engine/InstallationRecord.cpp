@@ -1,5 +1,6 @@
 #include "engine/InstallationRecord.h"
 
+#include "engine/ArchiveFolderExtraction.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/EntryPath.h"
 #include "platform/Platform.h"
@@ -40,7 +41,7 @@ InstallationRecord InstallationRecord::read (const juce::File& target)
     if (platform::isLink (file))
     {
         record.state = State::refused;
-        record.refusal = "Refused to read the installation record through the symbolic link " + file.getFullPathName();
+        record.refusal = describeLinkRefusal ("read the installation record", file);
         return record;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 /** The answers to the one question about a file that could not be written
     or removed: what the engine asks through its caller. */
 enum class RetryIgnoreCancel
@@ -8,3 +10,16 @@ enum class RetryIgnoreCancel
     retry,
     ignore
 };
+
+/** How attemptAsking ended. */
+enum class Attempt
+{
+    succeeded,
+    ignored,
+    cancelled
+};
+
+/** Runs `attempt` until it succeeds, putting the question (`ask`) after
+    every failure: "Retry" runs it again, "Ignore" and "Cancel Installation"
+    end it. The one loop behind every such question of the engine. */
+Attempt attemptAsking (const std::function<bool()>& attempt, const std::function<RetryIgnoreCancel()>& ask);

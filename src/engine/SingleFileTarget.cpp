@@ -9,16 +9,6 @@ SingleFileTarget::SingleFileTarget (payload::Archive& archiveToUse, TargetQuesti
 {
 }
 
-bool SingleFileTarget::isInArchive() const
-{
-    return archive.containsExactly (description.archivePath);
-}
-
-juce::int64 SingleFileTarget::getInstallSize() const
-{
-    return archive.getEntrySize (description.archivePath);
-}
-
 juce::File SingleFileTarget::findLinkOnWritePaths (const juce::File& top, const juce::File& target) const
 {
     return findLinkOnPath (top, target);

@@ -10,9 +10,6 @@ class SingleFileTarget : public TargetFiles
 public:
     SingleFileTarget (payload::Archive& archive, TargetQuestions& questions, const Description& description);
 
-    bool isInArchive() const override;
-    juce::int64 getInstallSize() const override;
-
 protected:
     juce::File findLinkOnWritePaths (const juce::File& top, const juce::File& target) const override;
     InstallOutcome write (const Plan& plan, const juce::File& target) override;

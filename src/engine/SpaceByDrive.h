@@ -27,14 +27,12 @@ juce::File getNearestExistingFolder (const juce::File& file);
     0 when there are fewer. */
 juce::int64 getFreeBytesFor (const juce::File& file);
 
-/** The key of the volume holding `file`: its root, one space and its label.
-    Windows roots are the path's first three characters; elsewhere the
-    mount point of the volume. */
+/** The key of the volume holding `file`: its root (platform::getVolumeRoot),
+    one space and its label. */
 juce::String getDriveKey (const juce::File& file);
 
-/** getDriveKey for the files of one plan. Under Windows each root's label is
-    asked for once: the query goes to the volume (under Wine to another
-    process), half a millisecond for every row of the plan. */
+/** getDriveKey for the files of one plan, each root's label asked for once:
+    the query goes to the volume (under Wine to another process). */
 class DriveKeys
 {
 public:

@@ -15,13 +15,6 @@ namespace
 {
 constexpr int maximumFilesToRemove = 150;
 
-/** The line naming a link that a row's writing ("write") or removal
-    ("remove anything") would go through. */
-juce::String describeLinkRefusal (const char* refusedAction, const juce::File& link)
-{
-    return "Refused to " + juce::String (refusedAction) + " through the symbolic link " + link.getFullPathName();
-}
-
 /** Does the file's name match one of `patterns` ("*.a;*.b"), ignoring case? */
 bool matchesPattern (const juce::File& file, const juce::String& patterns)
 {
@@ -74,20 +67,35 @@ juce::File TargetFiles::getTarget (const Plan& plan) const
     return plan.folder.getChildFile (description.fileName);
 }
 
+bool TargetFiles::isInArchive() const
+{
+    return description.isBundle ? archive.contains (description.archivePath) : archive.containsExactly (description.archivePath);
+}
+
+juce::int64 TargetFiles::getInstallSize() const
+{
+    return description.isBundle ? archive.getSize (description.archivePath) : archive.getEntrySize (description.archivePath);
+}
+
 juce::File TargetFiles::getTopCheckedForLinks (const Plan& plan) const
 {
     const auto& fixed = description.fixedFolderAbove;
     return fixed != juce::File() && plan.folder.isAChildOf (fixed) ? fixed : plan.folder;
 }
 
+juce::String TargetFiles::pleaseCloseApplications (const juce::String& couldNot, const juce::File& target)
+{
+    return "Please close all running applications. Could not " + couldNot + ":\n" + target.getFullPathName();
+}
+
 juce::String TargetFiles::couldNotCreateFile (const juce::File& target)
 {
-    return "Please close all running applications. Could not create the file:\n" + target.getFullPathName();
+    return pleaseCloseApplications ("create the file", target);
 }
 
 juce::String TargetFiles::couldNotRemoveFolder (const juce::File& target)
 {
-    return "Please close all running applications. Could not remove/replace the directory:\n" + target.getFullPathName();
+    return pleaseCloseApplications ("remove/replace the directory", target);
 }
 
 bool TargetFiles::createFolderAsking (const juce::File& folder)
@@ -96,8 +104,7 @@ bool TargetFiles::createFolderAsking (const juce::File& folder)
     return questions.retryAsking ([&]
                                   { return (result = folder.createDirectory()).wasOk(); },
                                   [&]
-                                  { return "Please close all running applications. Could not create the directory:\n"
-                                           + folder.getFullPathName() + "\n" + result.getErrorMessage(); });
+                                  { return pleaseCloseApplications ("create the directory", folder) + "\n" + result.getErrorMessage(); });
 }
 
 //==============================================================================
@@ -188,23 +195,8 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
         return Ending::notDone;
     }
 
-    const auto removedIfGone = [&]
-    { return target.exists() ? Ending::notDone : Ending::finished; };
-
     if (target.existsAsFile())
-    {
-        questions.showStatus ("Remove Single File: " + target.getFullPathName());
-
-        // A single plug-in file keeps its read-only mark: where the system
-        // then refuses the deletion, the question says so.
-        if (! questions.retryAsking ([&]
-                                     { return target.deleteFile(); },
-                                     [&]
-                                     { return "Please close all running applications. Could not remove/replace the file:\n" + target.getFullPathName(); }))
-            return Ending::cancelled;
-
-        return removedIfGone();
-    }
+        return removeSingleFile (target);
 
     // A record of a folder that is gone names nothing that is there.
     if (! target.isDirectory())
@@ -221,37 +213,58 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
     if (const auto ending = checkFolderDeletion (deletion, target); ending != Ending::finished)
         return ending;
 
-    if (! deletion.whole)
+    return deletion.whole ? removeWholeFolder (target) : removeOwnFiles (deletion, target);
+}
+
+TargetFiles::Ending TargetFiles::removeSingleFile (const juce::File& target)
+{
+    questions.showStatus ("Remove Single File: " + target.getFullPathName());
+
+    // A single plug-in file keeps its read-only mark: where the system
+    // then refuses the deletion, the question says so.
+    if (! questions.retryAsking ([&]
+                                 { return target.deleteFile(); },
+                                 [&]
+                                 { return pleaseCloseApplications ("remove/replace the file", target); }))
+        return Ending::cancelled;
+
+    return target.exists() ? Ending::notDone : Ending::finished;
+}
+
+TargetFiles::Ending TargetFiles::removeOwnFiles (const FolderDeletion& deletion, const juce::File& target)
+{
+    questions.showStatus ("Delete/Replace Files");
+    const auto remaining = deleteFiles (deletion, target, 0);
+
+    if (questions.findFiles (target, "*").isEmpty())
     {
-        questions.showStatus ("Delete/Replace Files");
-        const auto remaining = deleteFiles (deletion, target, 0);
-
-        if (questions.findFiles (target, "*").isEmpty())
-        {
-            questions.showStatus ("Delete Empty Folder " + target.getFullPathName());
-            deleteTree (target);
-        }
-
-        // What is left of the library beside the user's own files, or nothing:
-        // a later start then offers no uninstallation of it.
-        if (target.exists())
-            InstallationRecord::write (target, remaining);
-        else
-            InstallationRecord::remove (target);
-
-        return remaining.isEmpty() ? Ending::finished : Ending::notDone;
+        questions.showStatus ("Delete Empty Folder " + target.getFullPathName());
+        deleteTree (target);
     }
 
+    // What is left of the library beside the user's own files, or nothing:
+    // a later start then offers no uninstallation of it.
+    if (target.exists())
+        InstallationRecord::write (target, remaining);
+    else
+        InstallationRecord::remove (target);
+
+    return remaining.isEmpty() ? Ending::finished : Ending::notDone;
+}
+
+TargetFiles::Ending TargetFiles::removeWholeFolder (const juce::File& target)
+{
     if (! questions.retryAsking ([&]
                                  { return deleteTree (target); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
         return Ending::cancelled;
 
-    if (! target.exists())
-        InstallationRecord::remove (target);
+    if (target.exists())
+        return Ending::notDone;
 
-    return removedIfGone();
+    InstallationRecord::remove (target);
+    return Ending::finished;
 }
 
 TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& target, const InstallationRecord& record)
@@ -295,7 +308,8 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
 
     for (const auto& path : record.paths)
     {
-        // Tens of thousands of files take a second.
+        // A record of tens of thousands of files is long to walk: the
+        // window is kept alive meanwhile.
         if (++looked % 1024 == 0)
             questions.onBytesWritten (0);
 
@@ -355,7 +369,7 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
     int deleted = 0;
 
     // Only what is deleted is made deletable: what the library keeps keeps
-    // its permissions. Tens of thousands of files take seconds.
+    // its permissions. Tens of thousands of files are long to delete.
     for (const auto& path : deletion.files)
     {
         const auto file = target.getChildFile (path);

@@ -87,18 +87,16 @@ public:
 
     virtual ~TargetFiles();
 
-    const Description& getDescription() const { return description; }
-
     /** The chosen folder with the file name appended: what is written. */
     juce::File getTarget (const Plan& plan) const;
 
     /** Does the archive hold the row's files? A file is looked up by its
         exact name, a bundle by its prefix (letter case counts in both). */
-    virtual bool isInArchive() const = 0;
+    bool isInArchive() const;
 
     /** The bytes that the row's files take once written, as the archive's
         directory records them. */
-    virtual juce::int64 getInstallSize() const = 0;
+    juce::int64 getInstallSize() const;
 
     PlanShare getPlanShare (const Plan& plan, Purpose purpose);
 
@@ -117,6 +115,7 @@ public:
     Ending uninstall (const Plan& plan);
 
     /** The questions after a failed write or removal. */
+    static juce::String pleaseCloseApplications (const juce::String& couldNot, const juce::File& target);
     static juce::String couldNotCreateFile (const juce::File& target);
     static juce::String couldNotRemoveFolder (const juce::File& target);
 
@@ -166,6 +165,12 @@ private:
     juce::int64 getBytesFreedByUpdate (const juce::File& target);
 
     juce::File getTopCheckedForLinks (const Plan& plan) const;
+
+    /** The three removals of removeExisting: a single file, the library's
+        own files (then the folder once empty), a bundle folder whole. */
+    Ending removeSingleFile (const juce::File& target);
+    Ending removeOwnFiles (const FolderDeletion& deletion, const juce::File& target);
+    Ending removeWholeFolder (const juce::File& target);
 
     JUCE_DECLARE_NON_COPYABLE (TargetFiles)
 };

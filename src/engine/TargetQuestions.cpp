@@ -2,16 +2,7 @@
 
 bool TargetQuestions::retryAsking (const std::function<bool()>& attempt, const std::function<juce::String()>& message)
 {
-    while (! attempt())
-    {
-        const auto answer = askRetryIgnoreCancel (message());
-
-        if (answer == RetryIgnoreCancel::ignore)
-            return true;
-
-        if (answer == RetryIgnoreCancel::cancel)
-            return false;
-    }
-
-    return true;
+    return attemptAsking (attempt, [&]
+                          { return askRetryIgnoreCancel (message()); })
+           != Attempt::cancelled;
 }

@@ -47,6 +47,12 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     junctions and mount points too)? Never looks at what it points to. */
 bool isLink (const juce::File& file);
 
+/** The root of the volume that `file` lies on, or will once created: under
+    Windows the path's first three characters ("C:\\"); elsewhere, with no
+    drive letters, the mount point, the topmost folder on the same device as
+    the nearest existing ancestor ("/" when none can be asked). */
+juce::String getVolumeRoot (const juce::File& file);
+
 /** Does the file system take two names that differ only in letter case
     for the same file? Under Windows it does; elsewhere they are two files. */
 bool namesIgnoreCase();

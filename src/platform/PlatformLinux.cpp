@@ -45,6 +45,38 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     return juce::Result::fail (std::strerror (errno));
 }
 
+juce::String getVolumeRoot (const juce::File& file)
+{
+    auto existing = file;
+    struct stat info
+    {
+    };
+
+    while (::stat (existing.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        if (existing.getParentDirectory() == existing)
+            return "/";
+
+        existing = existing.getParentDirectory();
+    }
+
+    auto mountPoint = existing;
+
+    for (auto parent = existing.getParentDirectory(); parent != mountPoint; parent = parent.getParentDirectory())
+    {
+        struct stat parentInfo
+        {
+        };
+
+        if (::stat (parent.getFullPathName().toRawUTF8(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev)
+            break;
+
+        mountPoint = parent;
+    }
+
+    return mountPoint.getFullPathName();
+}
+
 bool namesIgnoreCase()
 {
     return false;

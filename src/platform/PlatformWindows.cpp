@@ -146,6 +146,11 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     return juce::Result::fail (describeSystemError (::GetLastError()));
 }
 
+juce::String getVolumeRoot (const juce::File& file)
+{
+    return file.getFullPathName().substring (0, 3);
+}
+
 bool namesIgnoreCase()
 {
     return true;

@@ -1,11 +1,7 @@
 #include "targets/PluginLocationInstaller.h"
 
-#include "settings/VendorFolder.h"
 #include "targets/HideSettingsComponent.h"
-#include "targets/ProgramFilesFolders.h"
 #include "targets/QuitApplication.h"
-
-#include <algorithm>
 
 RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),
@@ -75,28 +71,9 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
     quitApplication (ReturnCode::missingTargetFiles);
 }
 
-juce::File RowOwner::PluginLocationInstaller::getTargetFile()
-{
-    return getFiles().getTarget (plan);
-}
-
 void RowOwner::PluginLocationInstaller::takePlan()
 {
     plan = { enableToggle.getToggleState(), locationChooser.getCurrentFile() };
-}
-
-RowOwner::PluginLocationInstaller::StoredFolder RowOwner::PluginLocationInstaller::getStoredFolder (std::initializer_list<juce::File> usualFolders) const
-{
-    // A relative path (only a hand-edited settings file holds one) counts as
-    // nothing stored rather than a folder below the working folder.
-    if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).isDirectory())
-        return {};
-
-    const juce::File folder (location);
-    const auto inUsualFolder = std::any_of (usualFolders.begin(), usualFolders.end(), [&] (const juce::File& usual)
-                                            { return folder == usual || folder.isAChildOf (usual); });
-
-    return { folder, ! folder.isRoot(), inUsualFolder };
 }
 
 juce::String RowOwner::PluginLocationInstaller::getProductLocationKey()
@@ -175,66 +152,39 @@ juce::int64 RowOwner::PluginLocationInstaller::getInstallSize()
     return enableToggle.getToggleState() ? getFiles().getInstallSize() : 0;
 }
 
-bool RowOwner::PluginLocationInstaller::installTarget()
+TargetFiles::InstallOutcome RowOwner::PluginLocationInstaller::installTarget()
 {
     const auto outcome = getFiles().install (plan);
-    written = outcome.ending == TargetFiles::Ending::finished;
-    anyFileWritten = outcome.anyFileWritten;
 
     // A row that wrote nothing has its folder not remembered as where the
     // product lies.
-    if (anyFileWritten)
+    if (outcome.anyFileWritten)
     {
         owner->getSettings().setValue (getProductLocationKey(), plan.folder.getFullPathName());
         owner->getSettings().setValue (getGenericLocationKey(), plan.folder.getFullPathName());
     }
 
-    return endRow (outcome.ending, "not installed");
+    endRow (outcome.ending, "not installed");
+    return outcome;
 }
 
-bool RowOwner::PluginLocationInstaller::removeExistingTarget()
+TargetFiles::Ending RowOwner::PluginLocationInstaller::removeExistingTarget()
 {
-    const auto ending = getFiles().removeExisting (plan);
-    removed = ending == TargetFiles::Ending::finished;
-    return ending != TargetFiles::Ending::cancelled;
+    return getFiles().removeExisting (plan);
 }
 
-bool RowOwner::PluginLocationInstaller::uninstallTarget()
+TargetFiles::Ending RowOwner::PluginLocationInstaller::uninstallTarget()
 {
     const auto ending = getFiles().uninstall (plan);
-    removed = ending == TargetFiles::Ending::finished;
-    return endRow (ending, "not removed");
+    endRow (ending, "not removed");
+    return ending;
 }
 
-bool RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
+void RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, const juce::String& notDoneText)
 {
-    switch (ending)
-    {
-        case TargetFiles::Ending::skipped:
-            return true;
-        case TargetFiles::Ending::cancelled:
-            return false;
-        case TargetFiles::Ending::finished:
-            statusText = "finished";
-            break;
-        case TargetFiles::Ending::notDone:
-            statusText = notDoneText;
-            break;
-    }
+    if (ending == TargetFiles::Ending::skipped || ending == TargetFiles::Ending::cancelled)
+        return;
 
+    statusText = ending == TargetFiles::Ending::finished ? "finished" : notDoneText;
     repaint();
-    return true;
 }
-
-//==============================================================================
-namespace folders
-{
-juce::String vst3 (const juce::String& pf) { return joinPath (pf, { "Common Files", "VST3" }); }
-juce::String vst3Vendor (const juce::String& pf) { return vendor (vst3 (pf)); }
-juce::String steinbergVst (const juce::String& pf) { return joinPath (pf, { "Steinberg", "VSTPlugins" }); }
-juce::String plainVst (const juce::String& pf) { return joinPath (pf, { "VSTPlugins" }); }
-juce::String commonVst2 (const juce::String& pf) { return joinPath (pf, { "Common Files", "Steinberg", "VST2" }); }
-juce::String vendor (const juce::String& folder) { return joinPath (folder, { vendorFolder }); }
-juce::String avidPlugIns (const juce::String& pf) { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
-juce::String avidVendor (const juce::String& pf) { return vendor (avidPlugIns (pf)); }
-} // namespace folders

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "engine/LocationFinder.h"
 #include "engine/TargetFiles.h"
 #include "targets/RowOwner.h"
-
-#include <initializer_list>
 
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the work on
@@ -42,23 +41,13 @@ public:
         and checks that the archive holds the row's files. */
     void initialiseRow();
 
-    /** The planned folder with getFileName appended: what the engine writes. */
-    juce::File getTargetFile();
+    /** The finders over the stored folder, searching behind the window
+        that shows a long search. */
+    LocationFinder getLocationFinder();
 
-    /** The folder read from the settings as the location finders may use it. */
-    struct StoredFolder
-    {
-        juce::File folder; // juce::File() unless an existing folder is stored
-        bool searchable = false; // the tree below it may be searched
-        bool proposedEmpty = false; // proposed even where nothing of the product lies in it
-    };
-
-    /** The tree below a volume's root ("/", "C:\") is never searched: that
-        walks the whole disk and finds other users' plug-in folders. Holding
-        nothing of the product, the folder is proposed again only where it is
-        or lies in one of `usualFolders`; anywhere else the finder goes on as
-        if nothing were stored. */
-    StoredFolder getStoredFolder (std::initializer_list<juce::File> usualFolders) const;
+    /** The proposal's folder, its line shown and the row switched off where
+        it says so. */
+    juce::File takeProposal (const LocationFinder::Proposal& proposal);
 
     juce::String getProductLocationKey();
     juce::String getGenericLocationKey();
@@ -81,11 +70,14 @@ public:
     /** The bytes of the row's files; 0 when its toggle is off. */
     juce::int64 getInstallSize();
 
-    /** False for "Cancel Installation" or a removal that the limit refused:
-        the run stops at this row. */
-    bool installTarget();
-    bool removeExistingTarget();
-    bool uninstallTarget();
+    /** How the row's run ended, painted on the row: skipped when its plan
+        has it unticked; cancelled for "Cancel Installation" or a removal
+        that the limit refused, where the run stops at this row. An
+        installation that wrote any file at all stores its folder, so that a
+        later run finds what lies there. */
+    TargetFiles::InstallOutcome installTarget();
+    TargetFiles::Ending removeExistingTarget();
+    TargetFiles::Ending uninstallTarget();
 
     /** Made on first use, once the product's name is known. */
     TargetFiles& getFiles();
@@ -100,48 +92,20 @@ public:
 
     Plan plan;
 
-    /** Did the last installTarget write the row's file, or every entry of its
-        bundle? False for a row that was skipped, cancelled, refused, or
-        whose errors were ignored. */
-    bool written = false;
-
     /** The bytes of the row's files as the last plan for an installation
         counted them: what the progress of the row's write is measured
         against. */
     juce::int64 installSizeInPlan = 0;
-
-    /** Did the last installTarget write any file at all? Its folder is then
-        stored, so that a later run finds what lies there. */
-    bool anyFileWritten = false;
-
-    /** Did the last removal (removeExistingTarget, uninstallTarget) take away
-        everything it was to remove? False after an "Ignore", a refusal or a
-        file that could not be deleted. */
-    bool removed = false;
 
     /** A folder that the program, not the user, chose for this row (see
         TargetFiles::Description::fixedFolderAbove); none by default. */
     virtual juce::File getFixedFolderAbove();
 
 private:
-    /** Paints how the row's run ended; false for a cancelled one, as
-        installTarget and uninstallTarget return. */
-    bool endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
+    /** Paints how the row's run ended. */
+    void endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
 
     std::unique_ptr<TargetFiles> files;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
 };
-
-/** The product's usual folders below a program-files folder. */
-namespace folders
-{
-juce::String vst3 (const juce::String& pf);
-juce::String vst3Vendor (const juce::String& pf);
-juce::String steinbergVst (const juce::String& pf);
-juce::String plainVst (const juce::String& pf);
-juce::String commonVst2 (const juce::String& pf);
-juce::String vendor (const juce::String& folder);
-juce::String avidPlugIns (const juce::String& pf);
-juce::String avidVendor (const juce::String& pf);
-} // namespace folders

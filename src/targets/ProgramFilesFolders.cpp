@@ -12,13 +12,3 @@ juce::String getProgramFiles64Folder (const juce::String& programFilesFolder)
 
     return "C:\\Program Files";
 }
-
-juce::String joinPath (const juce::String& base, std::initializer_list<const char*> parts)
-{
-    auto path = base;
-
-    for (auto* part : parts)
-        path << juce::File::getSeparatorString() << part;
-
-    return path;
-}

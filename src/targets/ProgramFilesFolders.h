@@ -7,7 +7,3 @@
     exists, else "C:\Program Files"; empty when the folder holds no "(x86)"
     (the marker is looked for case-sensitively, removed ignoring case). */
 juce::String getProgramFiles64Folder (const juce::String& programFilesFolder);
-
-/** `base` followed by each part, joined with the platform's separator, as
-    plain text: an empty base gives a path that starts with the separator. */
-juce::String joinPath (const juce::String& base, std::initializer_list<const char*> parts);

@@ -140,9 +140,3 @@ bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::Strin
     firstHit = hits.getFirst();
     return true;
 }
-
-bool isVst3Bundle (const juce::File& file)
-{
-    return file.isDirectory()
-           && file.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (file.getFileName()).existsAsFile();
-}

@@ -58,6 +58,3 @@ int searchFiles (juce::Array<juce::File>& results,
     folders as `whatToLookFor` says) and sets `firstHit` to the first one;
     false when there is none. */
 bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::String& name, juce::File& firstHit);
-
-/** An existing folder holding Contents/x86_64-win/<its own name> as a file. */
-bool isVst3Bundle (const juce::File& file);

@@ -1,6 +1,6 @@
 // "Install Now!", "Uninstall" and "Cancel" on the main screen.
 
-#include "targets/AskRetryIgnoreCancel.h"
+#include "engine/PlanTotals.h"
 #include "targets/PluginLocationInstaller.h"
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
@@ -93,44 +93,23 @@ bool MainContentComponent::wasCancelled() const
     return cancelRecorded || quitWasRequested();
 }
 
-void MainContentComponent::collectInstallPlan (SpaceByDrive& spaceByDrive,
-                                               juce::StringArray& directories,
-                                               juce::StringArray& newFiles,
-                                               juce::StringArray& existingFiles,
-                                               TargetFiles::Purpose purpose)
+PlanTotals MainContentComponent::collectInstallPlan (TargetFiles::Purpose purpose)
 {
     // What the summary shows is what a confirmed run does: the rows' plans
     // are taken here, and the run reads nothing else from the controls.
     for (auto* target : targets)
         target->plan = {};
 
-    DriveKeys driveKeys;
+    PlanTotals totals (purpose);
 
     forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                              {
                                  target.takePlan();
-                                 const auto share = target.addToInstallPlan (purpose);
-
-                                 if (! share.included)
-                                     return true;
-
-                                 if (share.createsFolder)
-                                     directories.add (target.plan.folder.getFullPathName());
-
-                                 (share.replaces ? existingFiles : newFiles).add (share.target.getFullPathName());
-                                 auto& space = spaceByDrive[driveKeys.get (share.target)];
-
-                                 if (purpose == TargetFiles::Purpose::install)
-                                 {
-                                     if (space.freeBytes == DriveSpace::notMeasured)
-                                         space.freeBytes = getFreeBytesFor (share.target);
-
-                                     space.requiredBytes += share.requiredBytes;
-                                 }
-
+                                 totals.add (target.plan, target.addToInstallPlan (purpose));
                                  return true; });
 
     progress->setProgress (1.0f);
+    return totals;
 }
 
 bool MainContentComponent::appliesOnThisSystem (PluginLocationInstaller& target) const
@@ -180,13 +159,10 @@ void MainContentComponent::runInstall()
     if (! checkAnyRowTicked (true))
         return;
 
-    SpaceByDrive spaceByDrive;
-    juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::install);
-
-    const auto summary = getInstallSummary (directories, newFiles, existingFiles);
+    const auto plan = collectInstallPlan (TargetFiles::Purpose::install);
+    const auto summary = getInstallSummary (plan.directories, plan.newFiles, plan.existingFiles);
     auto notEnoughSpace = false;
-    const auto spaceText = getSpaceText (spaceByDrive, notEnoughSpace);
+    const auto spaceText = getSpaceText (plan.spaceByDrive, notEnoughSpace);
 
     if (notEnoughSpace)
     {
@@ -207,13 +183,10 @@ void MainContentComponent::runUninstall()
     if (! checkAnyRowTicked (false))
         return;
 
-    SpaceByDrive spaceByDrive;
-    juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
-
+    const auto plan = collectInstallPlan (TargetFiles::Purpose::survey);
     juce::String summary;
 
-    if (auto text = joinLines (existingFiles); text.isNotEmpty())
+    if (auto text = joinLines (plan.existingFiles); text.isNotEmpty())
         summary << "The following files will be removed:\n"
                 << text << "\n";
 
@@ -238,14 +211,20 @@ void MainContentComponent::runTargets (bool install)
     // says by now.
     const auto completed = forEachApplicableTarget ([&] (PluginLocationInstaller& target)
                                                     {
-                                                        if (wasCancelled() || ! (install ? target.installTarget() : target.uninstallTarget()))
+                                                        if (wasCancelled())
                                                             return false;
 
-                                                        if (target.plan.ticked)
-                                                        {
-                                                            anyWritten = anyWritten || target.anyFileWritten;
+                                                        const auto outcome = install ? target.installTarget()
+                                                                                     : TargetFiles::InstallOutcome { target.uninstallTarget(), false };
 
-                                                            if (! (install ? target.written : target.removed))
+                                                        if (outcome.ending == TargetFiles::Ending::cancelled)
+                                                            return false;
+
+                                                        if (outcome.ending != TargetFiles::Ending::skipped)
+                                                        {
+                                                            anyWritten = anyWritten || outcome.anyFileWritten;
+
+                                                            if (outcome.ending != TargetFiles::Ending::finished)
                                                                 notDone.add (target.getDisplayName());
                                                         }
 

@@ -225,12 +225,10 @@ void MainContentComponent::handleCommandMessage (int commandId)
 
     progress->setProgress (1.0f);
 
-    SpaceByDrive spaceByDrive;
-    juce::StringArray directories, newFiles, existingFiles;
-    collectInstallPlan (spaceByDrive, directories, newFiles, existingFiles, TargetFiles::Purpose::survey);
+    const auto survey = collectInstallPlan (TargetFiles::Purpose::survey);
 
     uninstallButton.setVisible (true);
-    uninstallButton.setEnabled (! existingFiles.isEmpty());
+    uninstallButton.setEnabled (! survey.existingFiles.isEmpty());
     rowsInitialised = true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/SpaceByDrive.h"
-#include "engine/TargetFiles.h"
+#include "engine/PlanTotals.h"
 #include "payload/ArchiveLayout.h"
 #include "setuplog/SetupLog.h"
 #include "targets/RowOwner.h"
@@ -103,11 +102,7 @@ public:
 
     //==============================================================================
     /** Asks every applicable, ticked row for its share of the plan. */
-    void collectInstallPlan (SpaceByDrive& spaceByDrive,
-                             juce::StringArray& directories,
-                             juce::StringArray& newFiles,
-                             juce::StringArray& existingFiles,
-                             TargetFiles::Purpose purpose);
+    PlanTotals collectInstallPlan (TargetFiles::Purpose purpose);
 
     const ProductMetadata& getMetadata() const { return metadata; }
     juce::Drawable* getLogo() const { return logo.get(); }
