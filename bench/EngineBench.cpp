@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace wizard;
+
 namespace
 {
 juce::JUCEApplicationBase* createNoApplication()

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+using namespace engine;
+
 namespace
 {
 double now()

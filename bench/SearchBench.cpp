@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace targets;
+
 namespace
 {
 // Without an application factory JUCE behaves as a plug-in inside a host.

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <string>
 
+using namespace app;
+
 namespace
 {
 long statusKilobytes (const std::string& field)

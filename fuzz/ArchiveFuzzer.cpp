@@ -21,6 +21,8 @@
 #include <set>
 #include <string>
 
+using namespace engine;
+
 namespace
 {
 /** A per-process root with the destination a few folders below it, so that

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 using namespace testing_support;
+using namespace engine;
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 using namespace testing_support;
+using namespace engine;
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 using namespace testing_support;
+using namespace engine;
 
 namespace
 {

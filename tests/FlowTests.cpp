@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 using namespace testing_support;
+using namespace engine;
 
 namespace
 {

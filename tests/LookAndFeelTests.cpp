@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+using namespace wizard;
+
 namespace
 {
 /** Makes `lookAndFeel` the default for the test's lifetime, as the

@@ -5,6 +5,8 @@
 #include "wizard/ProgressComponent.h"
 
 using namespace testing_support;
+using namespace targets;
+using namespace wizard;
 
 TEST (MainComponent, LayoutAt800x600)
 {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 using namespace testing_support;
+using namespace engine;
 namespace layout = payload::layout;
 using Ending = TargetFiles::Ending;
 

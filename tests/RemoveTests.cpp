@@ -6,6 +6,7 @@
 #include "support/ScopedMount.h"
 
 using namespace testing_support;
+using namespace engine;
 namespace layout = payload::layout;
 using Ending = TargetFiles::Ending;
 

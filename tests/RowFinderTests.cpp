@@ -11,6 +11,8 @@
 #include <utility>
 
 using namespace testing_support;
+using namespace engine;
+using namespace settings;
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "targets/PluginLocationInstaller.h"
 
 using namespace testing_support;
+using namespace wizard;
 
 namespace
 {

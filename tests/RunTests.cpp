@@ -13,6 +13,9 @@
 #include <set>
 
 using namespace testing_support;
+using namespace engine;
+using namespace settings;
+using namespace wizard;
 
 TEST (Run, ThePlanListsWhatTheTickedRowsCreateAndReplaceAndTheSpacePerVolume)
 {

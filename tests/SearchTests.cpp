@@ -8,6 +8,8 @@
 #include <functional>
 
 using namespace testing_support;
+using namespace engine;
+using namespace targets;
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 using namespace testing_support;
+using namespace settings;
 
 namespace
 {

@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 using namespace testing_support;
+using namespace setuplog;
+using namespace wizard;
 
 namespace
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace engine;
+using namespace wizard;
+
 TEST (Summary, Megabytes)
 {
     const std::pair<juce::int64, const char*> cases[] = {

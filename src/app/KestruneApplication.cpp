@@ -10,6 +10,11 @@
 
 #include <cstdio>
 
+using namespace targets;
+using namespace wizard;
+
+namespace app
+{
 KestruneApplication::KestruneApplication() = default;
 KestruneApplication::~KestruneApplication() = default;
 
@@ -86,3 +91,4 @@ void KestruneApplication::systemRequestedQuit()
     else
         quit();
 }
+} // namespace app

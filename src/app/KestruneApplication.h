@@ -3,6 +3,8 @@
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 
+namespace app
+{
 /** The process shell: owns the look and feel and the main window. */
 class KestruneApplication : public juce::JUCEApplication
 {
@@ -26,9 +28,10 @@ protected:
     virtual std::unique_ptr<juce::InputStream> openArchive();
 
     /** What the operating system says about itself. */
-    virtual SystemFacts getSystemFacts();
+    virtual wizard::SystemFacts getSystemFacts();
 
 private:
-    MyLookAndFeel lookAndFeel;
+    wizard::MyLookAndFeel lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
 };
+} // namespace app

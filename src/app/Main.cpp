@@ -1,4 +1,4 @@
 #include "app/EntryPoint.h"
 #include "app/KestruneApplication.h"
 
-KESTRUNE_START_APPLICATION (KestruneApplication)
+KESTRUNE_START_APPLICATION (app::KestruneApplication)

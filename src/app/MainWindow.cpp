@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+namespace app
+{
 KestruneApplication::MainWindow::MainWindow (const juce::String& name)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, false)
 {
@@ -12,3 +14,4 @@ void KestruneApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
+} // namespace app

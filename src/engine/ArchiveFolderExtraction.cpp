@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace engine
+{
 namespace
 {
 /** Does writing `file` go through one of the links this extraction made? */
@@ -298,3 +300,4 @@ RelativePaths getExtractedPaths (const payload::Archive& archive, const juce::St
 
     return paths;
 }
+} // namespace engine

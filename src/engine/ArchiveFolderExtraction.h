@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 
+namespace engine
+{
 /** What an extraction asks and reports while it writes. */
 class ExtractionListener
 {
@@ -79,3 +81,4 @@ juce::File findLinkOnPath (const juce::File& top, const juce::File& file);
     folder entry itself. Entries that extractArchiveFolder refuses for their
     names are passed over. */
 juce::File findLinkOnExtractionPaths (const payload::Archive& archive, const juce::String& prefix, const juce::File& top, const juce::File& destination);
+} // namespace engine

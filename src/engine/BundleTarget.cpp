@@ -6,6 +6,8 @@
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 
+namespace engine
+{
 namespace
 {
 /** Every problem of an extraction in a box, a file that cannot be written
@@ -204,3 +206,4 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
 
     return { Ending::finished, true };
 }
+} // namespace engine

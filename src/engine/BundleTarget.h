@@ -2,6 +2,8 @@
 
 #include "engine/TargetFiles.h"
 
+namespace engine
+{
 /** A row whose target is a folder extracted from the archive: the AAX
     bundle, written beside the earlier one and swapped in, or the content
     library, updated file by file where it lies. Each installation records
@@ -21,3 +23,4 @@ private:
     InstallOutcome writeInPlace (const juce::File& target, const FolderDeletion& earlier);
     InstallOutcome writeBeside (const juce::File& target);
 };
+} // namespace engine

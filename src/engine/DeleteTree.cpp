@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+namespace engine
+{
 bool deleteTree (const juce::File& file)
 {
     if (file.isDirectory() && ! platform::isLink (file))
@@ -11,3 +13,4 @@ bool deleteTree (const juce::File& file)
     platform::allowDeletion (file);
     return file.deleteRecursively (false);
 }
+} // namespace engine

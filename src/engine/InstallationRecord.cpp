@@ -5,6 +5,8 @@
 #include "payload/EntryPath.h"
 #include "platform/Platform.h"
 
+namespace engine
+{
 namespace
 {
 /** The first line: a record of another form is not taken for one. */
@@ -130,3 +132,4 @@ bool InstallationRecord::namesNothing (const juce::File& target)
     auto namesSomething = true;
     return in.openedOk() && readHeader (buffered, namesSomething) && ! namesSomething;
 }
+} // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/RelativePaths.h"
 
+namespace engine
+{
 /** What one installation of a bundle or the library wrote: the files, links
     and folders below its folder. A removal deletes what the record names and
     nothing else of the library, so that files no installation wrote (the
@@ -45,3 +47,4 @@ public:
 
     static juce::File getFile (const juce::File& target);
 };
+} // namespace engine

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace engine
+{
 LocationFinder::LocationFinder (const juce::String& storedLocationToUse, const juce::String& fileNameToUse, const juce::String& vendorFolderToUse, SearchFirst searchFirstToUse)
     : storedLocation (storedLocationToUse), fileName (fileNameToUse), vendorFolder (vendorFolderToUse), searchFirst (std::move (searchFirstToUse))
 {
@@ -129,3 +131,4 @@ LocationFinder::Proposal LocationFinder::findAax (const juce::String& programFil
     // Without Avid's folder there is no AAX host to install for.
     return { vendorFolderBelow, {}, vendorFolderBelow.isDirectory() || plugIns.isDirectory() };
 }
+} // namespace engine

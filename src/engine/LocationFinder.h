@@ -5,6 +5,8 @@
 #include <functional>
 #include <initializer_list>
 
+namespace engine
+{
 /** Where a plug-in row proposes to install: the folder of an earlier
     installation of its file or bundle (in the folder stored by an earlier
     run, below it, or below the format's usual folders), else the stored
@@ -72,3 +74,4 @@ private:
     const juce::String storedLocation, fileName, vendorFolder;
     const SearchFirst searchFirst;
 };
+} // namespace engine

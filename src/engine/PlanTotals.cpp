@@ -1,5 +1,7 @@
 #include "engine/PlanTotals.h"
 
+namespace engine
+{
 PlanTotals::PlanTotals (TargetFiles::Purpose purposeToUse) : purpose (purposeToUse)
 {
 }
@@ -24,3 +26,4 @@ void PlanTotals::add (const TargetFiles::Plan& plan, const TargetFiles::PlanShar
 
     space.requiredBytes += share.requiredBytes;
 }
+} // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/SpaceByDrive.h"
 #include "engine/TargetFiles.h"
 
+namespace engine
+{
 /** What a run's summary lists and sums, from the rows' shares of the plan
     in row order: the folders it creates, the files it creates and those it
     replaces (or an uninstallation removes), and per volume the bytes an
@@ -24,3 +26,4 @@ private:
     const TargetFiles::Purpose purpose;
     DriveKeys driveKeys;
 };
+} // namespace engine

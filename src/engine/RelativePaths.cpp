@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace engine
+{
 namespace
 {
 juce::juce_wchar keyCharacter (juce::juce_wchar c)
@@ -82,3 +84,4 @@ juce::String RelativePaths::of (const juce::File& file, const juce::File& folder
 {
     return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/') + (isFolder ? "/" : "");
 }
+} // namespace engine

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace engine
+{
 /** Paths below a bundle's folder, with "/" between the parts and a folder's
     ending in "/", each kept once in the order first added. Two paths are
     the same where the file system takes them for the same file: ignoring
@@ -56,3 +58,4 @@ private:
     std::vector<const char*> starts; // each path's UTF-8 bytes and a NUL, in the blocks
     payload::HashedIndex index; // of the paths, by the file system's rule for names
 };
+} // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/RetryIgnoreCancel.h"
 
+namespace engine
+{
 Attempt attemptAsking (const std::function<bool()>& attempt, const std::function<RetryIgnoreCancel()>& ask)
 {
     while (! attempt())
@@ -15,3 +17,4 @@ Attempt attemptAsking (const std::function<bool()>& attempt, const std::function
 
     return Attempt::succeeded;
 }
+} // namespace engine

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace engine
+{
 /** The answers to the one question about a file that could not be written
     or removed: what the engine asks through its caller. */
 enum class RetryIgnoreCancel
@@ -23,3 +25,4 @@ enum class Attempt
     every failure: "Retry" runs it again, "Ignore" and "Cancel Installation"
     end it. The one loop behind every such question of the engine. */
 Attempt attemptAsking (const std::function<bool()>& attempt, const std::function<RetryIgnoreCancel()>& ask);
+} // namespace engine

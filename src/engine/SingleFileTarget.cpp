@@ -4,6 +4,8 @@
 #include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
 
+namespace engine
+{
 SingleFileTarget::SingleFileTarget (payload::Archive& archiveToUse, TargetQuestions& questionsToUse, const Description& descriptionToUse)
     : TargetFiles (archiveToUse, questionsToUse, descriptionToUse)
 {
@@ -72,3 +74,4 @@ TargetFiles::InstallOutcome SingleFileTarget::write (const Plan& plan, const juc
 
     return { written ? Ending::finished : Ending::notDone, written };
 }
+} // namespace engine

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+namespace engine
+{
 juce::File getNearestExistingFolder (const juce::File& file)
 {
     auto existing = file;
@@ -35,3 +37,4 @@ juce::String DriveKeys::get (const juce::File& file)
 
     return keysByRoot[root] = root + " " + file.getVolumeLabel();
 }
+} // namespace engine

@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace engine
+{
 /** What an installation needs and finds on one volume. */
 struct DriveSpace
 {
@@ -41,3 +43,4 @@ public:
 private:
     std::map<juce::String, juce::String> keysByRoot;
 };
+} // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/DeleteTree.h"
 #include "platform/Platform.h"
 
+namespace engine
+{
 namespace
 {
 /** The part of the target's name that its temporary files carry: enough to
@@ -168,3 +170,4 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
         for (const auto& entry : juce::RangedDirectoryIterator (target, true, juce::String (".*") + temporarySuffix, juce::File::findFiles, juce::File::FollowSymlinks::no))
             deleteTree (entry.getFile());
 }
+} // namespace engine

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace engine
+{
 /** One archive entry on its way to `target`: decompressed block by block
     into a temporary file beside it, checked for size and CRC-32, and only
     then moved over the target, so that the target is written whole or keeps
@@ -68,3 +70,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StagedEntryFile)
 };
+} // namespace engine

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <set>
 
+namespace engine
+{
 namespace
 {
 constexpr int maximumFilesToRemove = 150;
@@ -416,3 +418,4 @@ TargetFiles::Ending TargetFiles::uninstall (const Plan& plan)
 
     return removeExisting (plan);
 }
+} // namespace engine

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace engine
+{
 /** A row's work on disk, without a window: its share of the plan (what
     installing or removing it creates, replaces and needs), writing its file
     or bundle from the archive, and removing what an earlier installation
@@ -174,3 +176,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TargetFiles)
 };
+} // namespace engine

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace engine
+{
 /** What a row's file work (TargetFiles) asks the user and tells the window:
     the boxes, the status line, the bytes of a long write, and a search below
     a folder, which the window shows when it takes long. The main component
@@ -41,3 +43,4 @@ public:
         once it succeeded or the user chose "Ignore". */
     bool retryAsking (const std::function<bool()>& attempt, const std::function<juce::String()>& message);
 };
+} // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/UsualFolders.h"
 
+namespace engine
+{
 juce::String joinPath (const juce::String& base, std::initializer_list<const char*> parts)
 {
     auto path = base;
@@ -19,3 +21,4 @@ juce::String commonVst2 (const juce::String& pf) { return joinPath (pf, { "Commo
 juce::String avidPlugIns (const juce::String& pf) { return joinPath (pf, { "Common Files", "Avid", "Audio", "Plug-Ins" }); }
 juce::String vendor (const juce::String& folder, const juce::String& vendorFolder) { return joinPath (folder, { vendorFolder.toRawUTF8() }); }
 } // namespace folders
+} // namespace engine

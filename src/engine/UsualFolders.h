@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+namespace engine
+{
 /** `base` followed by each part, joined with the platform's separator, as
     plain text: an empty base gives a path that starts with the separator. */
 juce::String joinPath (const juce::String& base, std::initializer_list<const char*> parts);
@@ -21,3 +23,4 @@ juce::String avidPlugIns (const juce::String& pf);
 /** The vendor's folder `vendorFolder` below `folder`. */
 juce::String vendor (const juce::String& folder, const juce::String& vendorFolder);
 } // namespace folders
+} // namespace engine

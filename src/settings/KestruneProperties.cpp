@@ -3,6 +3,8 @@
 #include "platform/ApplicationName.h"
 #include "settings/VendorFolder.h"
 
+namespace settings
+{
 juce::PropertiesFile::Options KestruneProperties::getStorageOptions()
 {
     juce::PropertiesFile::Options options;
@@ -43,3 +45,4 @@ void KestruneProperties::setValue (const juce::String& key, const juce::String& 
     if (auto* user = properties.getUserSettings())
         user->setValue (key, value);
 }
+} // namespace settings

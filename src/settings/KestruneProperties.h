@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace settings
+{
 /** The installer's settings file: string values under case-insensitive keys,
     kept per user, with the all-users file of the same name as a read-only
     fallback. Message thread only.
@@ -25,3 +27,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KestruneProperties)
 };
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+namespace settings
+{
 /** The vendor's name as the folder that groups its files: below the plug-in
     folders, for the settings file and for the product's all-users folder.
     Earlier installations are found by it, so it never changes. */
@@ -15,3 +17,4 @@ inline juce::File getCommonProductFolder (const juce::String& productName)
     const auto allUsers = platform::getAllUsersFolder();
     return allUsers == juce::File() ? juce::File() : allUsers.getChildFile (juce::String (vendorFolder) + "/" + productName);
 }
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "setuplog/SystemReport.h"
 
+namespace setuplog
+{
 SetupLog::SetupLog (const juce::String& commandLineToUse)
     : commandLine (commandLineToUse)
 {
@@ -52,3 +54,4 @@ void SetupLog::open()
     view.moveCaretToEnd (false);
     window->setVisible (true);
 }
+} // namespace setuplog

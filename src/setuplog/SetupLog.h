@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace setuplog
+{
 /** The setup log: what start-up noted (the archive's entries, the metadata),
     every status line, and the "Setup Log" window that shows them after the
     system report and the command line. The view collects the status lines
@@ -47,3 +49,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SetupLog)
 };
+} // namespace setuplog

@@ -1,5 +1,7 @@
 #include "setuplog/SetupLogWindow.h"
 
+namespace setuplog
+{
 SetupLogWindow::SetupLogWindow()
     : DocumentWindow ("Setup Log", juce::Colour (0xFF000000), DocumentWindow::allButtons, true)
 {
@@ -9,3 +11,4 @@ void SetupLogWindow::closeButtonPressed()
 {
     setVisible (false);
 }
+} // namespace setuplog

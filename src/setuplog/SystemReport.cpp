@@ -1,5 +1,7 @@
 #include "setuplog/SystemReport.h"
 
+namespace setuplog
+{
 namespace
 {
 juce::String yesNo (bool b)
@@ -76,3 +78,4 @@ juce::String getSystemReport (const juce::String& lineEnd)
 
     return r;
 }
+} // namespace setuplog

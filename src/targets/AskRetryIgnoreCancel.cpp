@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+using namespace engine;
+
+namespace targets
+{
 RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message)
 {
     // The box returns 1 for its first button, 2 for its second and 0 otherwise.
@@ -20,3 +24,4 @@ void showInformation (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
 }
+} // namespace targets

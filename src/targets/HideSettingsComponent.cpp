@@ -1,5 +1,7 @@
 #include "targets/HideSettingsComponent.h"
 
+namespace targets
+{
 RowOwner::PluginLocationInstaller::HideSettingsComponent::HideSettingsComponent (RowOwner* ownerToUse)
     : owner (ownerToUse)
 {
@@ -15,3 +17,4 @@ void RowOwner::PluginLocationInstaller::HideSettingsComponent::paint (juce::Grap
 {
     g.fillAll (juce::Colour (0x4C808080));
 }
+} // namespace targets

@@ -2,6 +2,8 @@
 
 #include "targets/PluginLocationInstaller.h"
 
+namespace targets
+{
 /** A dimming overlay over a row's folder chooser; the first click explains
     why the folder should stay and then fades the overlay out. */
 class RowOwner::PluginLocationInstaller::HideSettingsComponent : public juce::Component
@@ -14,3 +16,4 @@ public:
 
     RowOwner* owner = nullptr;
 };
+} // namespace targets

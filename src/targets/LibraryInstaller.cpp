@@ -3,6 +3,11 @@
 #include "payload/ArchiveLayout.h"
 #include "settings/VendorFolder.h"
 
+using namespace engine;
+using namespace settings;
+
+namespace targets
+{
 bool RowOwner::LibraryInstaller::hidesSettings()
 {
     return true;
@@ -62,3 +67,4 @@ juce::File RowOwner::LibraryInstaller::getFixedFolderAbove()
     // run's writes and deletions elsewhere.
     return getCommonProductFolder (owner->getProductName()).getParentDirectory();
 }
+} // namespace targets

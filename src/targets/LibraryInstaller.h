@@ -2,6 +2,8 @@
 
 #include "targets/PluginLocationInstaller.h"
 
+namespace targets
+{
 /** Installs the product's content library into its all-users folder. */
 class RowOwner::LibraryInstaller : public RowOwner::PluginLocationInstaller
 {
@@ -20,3 +22,4 @@ public:
     juce::File getFixedFolderAbove() override;
     juce::String getFileName() override;
 };
+} // namespace targets

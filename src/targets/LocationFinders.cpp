@@ -6,9 +6,13 @@
 #include "targets/PluginLocationInstaller.h"
 #include "targets/SearchFileThread.h"
 
+using namespace engine;
+
+namespace targets
+{
 LocationFinder RowOwner::PluginLocationInstaller::getLocationFinder()
 {
-    return { location, getFileName(), vendorFolder, [] (const juce::File& folder, int whatToLookFor, const juce::String& name)
+    return { location, getFileName(), settings::vendorFolder, [] (const juce::File& folder, int whatToLookFor, const juce::String& name)
              {
         juce::File hit;
         return searchFirst (folder, whatToLookFor, name, hit) ? hit : juce::File();
@@ -35,3 +39,4 @@ juce::File RowOwner::PluginLocationInstaller::findVst2Location (const juce::Stri
 {
     return takeProposal (getLocationFinder().findVst2 (programFiles));
 }
+} // namespace targets

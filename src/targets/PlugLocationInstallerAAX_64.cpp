@@ -2,6 +2,8 @@
 
 #include "payload/ArchiveLayout.h"
 
+namespace targets
+{
 juce::String RowOwner::PlugLocationInstallerAAX_64::getKindName()
 {
     return "AAX";
@@ -31,3 +33,4 @@ juce::String RowOwner::PlugLocationInstallerAAX_64::getFileName()
 {
     return payload::layout::aax64.getFileName (owner->getProductName());
 }
+} // namespace targets

@@ -2,6 +2,8 @@
 
 #include "targets/PluginLocationInstaller.h"
 
+namespace targets
+{
 /** Installs the AAX bundle, which holds the binaries of both bitnesses. */
 class RowOwner::PlugLocationInstallerAAX_64 : public RowOwner::PluginLocationInstaller
 {
@@ -15,3 +17,4 @@ public:
     bool isPackage() override;
     juce::String getFileName() override;
 };
+} // namespace targets

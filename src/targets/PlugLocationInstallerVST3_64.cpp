@@ -2,6 +2,8 @@
 
 #include "payload/ArchiveLayout.h"
 
+namespace targets
+{
 juce::String RowOwner::PlugLocationInstallerVST3_64::getKindName()
 {
     return "VST3";
@@ -26,3 +28,4 @@ juce::String RowOwner::PlugLocationInstallerVST3_64::getFileName()
 {
     return payload::layout::vst3_64.getFileName (owner->getProductName());
 }
+} // namespace targets

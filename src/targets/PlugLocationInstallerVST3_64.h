@@ -2,6 +2,8 @@
 
 #include "targets/PluginLocationInstaller.h"
 
+namespace targets
+{
 /** Installs the 64-bit VST3 plug-in file. */
 class RowOwner::PlugLocationInstallerVST3_64 : public RowOwner::PluginLocationInstaller
 {
@@ -14,3 +16,4 @@ public:
     juce::String getArchivePath() override;
     juce::String getFileName() override;
 };
+} // namespace targets

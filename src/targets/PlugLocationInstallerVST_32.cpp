@@ -2,6 +2,8 @@
 
 #include "payload/ArchiveLayout.h"
 
+namespace targets
+{
 juce::String RowOwner::PlugLocationInstallerVST_32::getKindName()
 {
     return "VST";
@@ -26,3 +28,4 @@ juce::String RowOwner::PlugLocationInstallerVST_32::getFileName()
 {
     return payload::layout::vst32.getFileName (owner->getProductName());
 }
+} // namespace targets

@@ -3,6 +3,10 @@
 #include "targets/HideSettingsComponent.h"
 #include "targets/QuitApplication.h"
 
+using namespace engine;
+
+namespace targets
+{
 RowOwner::PluginLocationInstaller::PluginLocationInstaller (RowOwner* ownerToUse)
     : owner (ownerToUse),
       hideSettings (std::make_unique<HideSettingsComponent> (ownerToUse))
@@ -188,3 +192,4 @@ void RowOwner::PluginLocationInstaller::endRow (TargetFiles::Ending ending, cons
     statusText = ending == TargetFiles::Ending::finished ? "finished" : notDoneText;
     repaint();
 }
+} // namespace targets

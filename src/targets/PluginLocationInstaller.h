@@ -4,6 +4,8 @@
 #include "engine/TargetFiles.h"
 #include "targets/RowOwner.h"
 
+namespace targets
+{
 /** One install target row: a toggle with the target's name, a status line
     and a folder chooser. The kinds answer the target interface; the work on
     disk is the row's TargetFiles, which works from the row's plan, taken
@@ -43,11 +45,11 @@ public:
 
     /** The finders over the stored folder, searching behind the window
         that shows a long search. */
-    LocationFinder getLocationFinder();
+    engine::LocationFinder getLocationFinder();
 
     /** The proposal's folder, its line shown and the row switched off where
         it says so. */
-    juce::File takeProposal (const LocationFinder::Proposal& proposal);
+    juce::File takeProposal (const engine::LocationFinder::Proposal& proposal);
 
     juce::String getProductLocationKey();
     juce::String getGenericLocationKey();
@@ -58,14 +60,14 @@ public:
     /** What a run does with this row: what the summary showed and the user
         confirmed. The controls stay live during a run; a change made there
         meanwhile applies to the next one. */
-    using Plan = TargetFiles::Plan;
+    using Plan = engine::TargetFiles::Plan;
 
     /** Takes the plan from the toggle and the chosen folder. */
     void takePlan();
 
     /** The row's share of the plan; with Purpose::install, its size is kept
         in installSizeInPlan. */
-    TargetFiles::PlanShare addToInstallPlan (TargetFiles::Purpose purpose);
+    engine::TargetFiles::PlanShare addToInstallPlan (engine::TargetFiles::Purpose purpose);
 
     /** The bytes of the row's files; 0 when its toggle is off. */
     juce::int64 getInstallSize();
@@ -75,12 +77,12 @@ public:
         that the limit refused, where the run stops at this row. An
         installation that wrote any file at all stores its folder, so that a
         later run finds what lies there. */
-    TargetFiles::InstallOutcome installTarget();
-    TargetFiles::Ending removeExistingTarget();
-    TargetFiles::Ending uninstallTarget();
+    engine::TargetFiles::InstallOutcome installTarget();
+    engine::TargetFiles::Ending removeExistingTarget();
+    engine::TargetFiles::Ending uninstallTarget();
 
     /** Made on first use, once the product's name is known. */
-    TargetFiles& getFiles();
+    engine::TargetFiles& getFiles();
 
     //==============================================================================
     juce::String location;
@@ -103,9 +105,10 @@ public:
 
 private:
     /** Paints how the row's run ended. */
-    void endRow (TargetFiles::Ending ending, const juce::String& notDoneText);
+    void endRow (engine::TargetFiles::Ending ending, const juce::String& notDoneText);
 
-    std::unique_ptr<TargetFiles> files;
+    std::unique_ptr<engine::TargetFiles> files;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLocationInstaller)
 };
+} // namespace targets

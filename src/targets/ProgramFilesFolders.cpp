@@ -1,5 +1,7 @@
 #include "targets/ProgramFilesFolders.h"
 
+namespace targets
+{
 juce::String getProgramFiles64Folder (const juce::String& programFilesFolder)
 {
     if (! programFilesFolder.contains ("(x86)"))
@@ -12,3 +14,4 @@ juce::String getProgramFiles64Folder (const juce::String& programFilesFolder)
 
     return "C:\\Program Files";
 }
+} // namespace targets

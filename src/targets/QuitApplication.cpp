@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace targets
+{
 void quitApplication (ReturnCode returnCode)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -9,3 +11,4 @@ void quitApplication (ReturnCode returnCode)
 
     juce::JUCEApplicationBase::quit();
 }
+} // namespace targets

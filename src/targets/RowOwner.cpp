@@ -3,14 +3,18 @@
 #include "targets/AskRetryIgnoreCancel.h"
 #include "targets/SearchFileThread.h"
 
+using namespace engine;
+
+namespace targets
+{
 RetryIgnoreCancel RowOwner::askRetryIgnoreCancel (const juce::String& message)
 {
-    return ::askRetryIgnoreCancel (message);
+    return targets::askRetryIgnoreCancel (message);
 }
 
 void RowOwner::showInformation (const juce::String& title, const juce::String& message)
 {
-    ::showInformation (title, message);
+    targets::showInformation (title, message);
 }
 
 juce::Array<juce::File> RowOwner::findFiles (const juce::File& folder, const juce::String& patterns)
@@ -19,3 +23,4 @@ juce::Array<juce::File> RowOwner::findFiles (const juce::File& folder, const juc
     searchFiles (files, juce::File::findFiles, folder, true, patterns);
     return files;
 }
+} // namespace targets

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace targets
+{
 /** What the install rows need of the component that owns them: the
     product's name, the program-files folders, the product archive, the
     settings, the animator, and the answers to their file work's questions
@@ -13,7 +15,7 @@
     write are the owner's). The main component is one; the rows are declared
     here so that they know nothing above it. Message thread only.
 */
-class RowOwner : public TargetQuestions
+class RowOwner : public engine::TargetQuestions
 {
 public:
     class PluginLocationInstaller;
@@ -26,7 +28,7 @@ public:
 
     //==============================================================================
     // The questions, as boxes
-    RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
+    engine::RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
     void showInformation (const juce::String& title, const juce::String& message) override;
 
     /** Behind a progress window that shows when the search takes long. */
@@ -41,8 +43,9 @@ public:
     virtual const juce::String& getProgramFilesFolder (bool for64Bit) const = 0;
 
     virtual payload::Archive& getArchive() = 0;
-    virtual KestruneProperties& getSettings() = 0;
+    virtual settings::KestruneProperties& getSettings() = 0;
 
     /** What fades the rows' overlays. */
     virtual juce::ComponentAnimator& getAnimator() = 0;
 };
+} // namespace targets

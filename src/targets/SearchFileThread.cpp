@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+namespace targets
+{
 juce::StringArray parsePatterns (const juce::String& patternsText)
 {
     juce::StringArray patterns;
@@ -140,3 +142,4 @@ bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::Strin
     firstHit = hits.getFirst();
     return true;
 }
+} // namespace targets

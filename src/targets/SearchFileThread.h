@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace targets
+{
 /** Walks a folder tree on its own thread behind a progress window that stays
     transparent for the first second, so that quick searches show nothing.
     The message thread keeps dispatching messages while the window is modal
@@ -58,3 +60,4 @@ int searchFiles (juce::Array<juce::File>& results,
     folders as `whatToLookFor` says) and sets `firstHit` to the first one;
     false when there is none. */
 bool searchFirst (const juce::File& folder, int whatToLookFor, const juce::String& name, juce::File& firstHit);
+} // namespace targets

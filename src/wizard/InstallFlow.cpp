@@ -8,6 +8,11 @@
 #include "wizard/SummaryBox.h"
 #include "wizard/SummaryText.h"
 
+using namespace engine;
+using namespace targets;
+
+namespace wizard
+{
 namespace
 {
 /** True once anything asked the application to quit: a run then stops at the
@@ -264,3 +269,4 @@ void MainContentComponent::runTargets (bool install)
 
     quitApplication (ReturnCode::installationIncomplete);
 }
+} // namespace wizard

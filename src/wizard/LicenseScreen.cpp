@@ -1,5 +1,7 @@
 #include "wizard/LicenseScreen.h"
 
+namespace wizard
+{
 MainContentComponent::LicenseScreen::LicenseScreen (const juce::String& licenseText, MainContentComponent* ownerToUse)
     : owner (ownerToUse),
       pendingText (licenseText)
@@ -57,3 +59,4 @@ void MainContentComponent::LicenseScreen::buttonClicked (juce::Button* button)
         juce::JUCEApplicationBase::quit();
     }
 }
+} // namespace wizard

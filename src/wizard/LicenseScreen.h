@@ -2,6 +2,8 @@
 
 #include "wizard/MainContentComponent.h"
 
+namespace wizard
+{
 /** The licence agreement: read-only text with "Cancel" and "I Agree", lying
     over the main component below its header until the user agrees. */
 class MainContentComponent::LicenseScreen : public juce::Component,
@@ -24,3 +26,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LicenseScreen)
 };
+} // namespace wizard

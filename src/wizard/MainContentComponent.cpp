@@ -14,6 +14,11 @@
 #include "wizard/MyLookAndFeel.h"
 #include "wizard/ProgressComponent.h"
 
+using namespace engine;
+using namespace targets;
+
+namespace wizard
+{
 SystemFacts SystemFacts::fromPlatform()
 {
     return { platform::isOperatingSystem64Bit(), platform::getProgramFilesFolder(), platform::getLogonName() };
@@ -257,3 +262,4 @@ void MainContentComponent::onBytesWritten (juce::int64 bytesOfRowSoFar)
     keepAlive.bytesWritten (bytesOfRowSoFar, [this] (float value)
                             { progress->showValue (value); });
 }
+} // namespace wizard

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wizard
+{
 class MyLookAndFeel;
 
 /** What the operating system says about itself, read once at start-up. */
@@ -41,12 +43,12 @@ struct ProductMetadata
     re-entered while it runs.
 */
 class MainContentComponent : public juce::Component,
-                             public RowOwner,
+                             public targets::RowOwner,
                              public juce::Button::Listener
 {
     // Declared before the rows, which use them until they go.
     std::unique_ptr<payload::Archive> archive;
-    KestruneProperties settings;
+    settings::KestruneProperties settings;
     juce::ComponentAnimator animator;
     juce::String programFilesFolder;
     juce::String programFiles64Folder; // empty on a 32-bit system
@@ -97,19 +99,19 @@ public:
     const juce::String& getProductName() const override { return metadata.productName; }
     const juce::String& getProgramFilesFolder (bool for64Bit) const override { return for64Bit ? programFiles64Folder : programFilesFolder; }
     payload::Archive& getArchive() override { return *archive; }
-    KestruneProperties& getSettings() override { return settings; }
+    settings::KestruneProperties& getSettings() override { return settings; }
     juce::ComponentAnimator& getAnimator() override { return animator; }
 
     //==============================================================================
     /** Asks every applicable, ticked row for its share of the plan. */
-    PlanTotals collectInstallPlan (TargetFiles::Purpose purpose);
+    engine::PlanTotals collectInstallPlan (engine::TargetFiles::Purpose purpose);
 
     const ProductMetadata& getMetadata() const { return metadata; }
     juce::Drawable* getLogo() const { return logo.get(); }
 
     //==============================================================================
     // What the window shows, and what the tests drive
-    SetupLog setupLog;
+    setuplog::SetupLog setupLog;
     std::unique_ptr<ProgressComponent> progress;
     juce::TextButton cancelButton { "Cancel" };
     juce::TextButton installButton { "Install Now!" };
@@ -167,3 +169,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };
+} // namespace wizard

@@ -1,5 +1,7 @@
 #include "wizard/MyLookAndFeel.h"
 
+namespace wizard
+{
 extern "C"
 {
     // Embedded by the build (cmake/gui-layers.cmake).
@@ -114,3 +116,4 @@ int MyLookAndFeel::getAlertBoxWindowFlags()
 {
     return juce::ComponentPeer::windowAppearsOnTaskbar;
 }
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wizard
+{
 /** The installer's style: JUCE's V3 look, with message boxes drawn black on
     white, a bare black icon character, a larger layout and no drop shadow. */
 class MyLookAndFeel : public juce::LookAndFeel_V3
@@ -49,3 +51,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyLookAndFeel)
 };
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include "wizard/WindowKeepAlive.h"
 
+namespace wizard
+{
 void MainContentComponent::ProgressComponent::setProgress (float newValue)
 {
     setVisible (newValue < 1.0f);
@@ -41,3 +43,4 @@ void MainContentComponent::ProgressComponent::paint (juce::Graphics& g)
                       -1,
                       1.0f);
 }
+} // namespace wizard

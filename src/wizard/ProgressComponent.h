@@ -2,6 +2,8 @@
 
 #include "wizard/MainContentComponent.h"
 
+namespace wizard
+{
 /** The progress box: a bar with the percentage and one status line. Visible
     only while its value is below 1.0. */
 class MainContentComponent::ProgressComponent : public juce::Component
@@ -22,3 +24,4 @@ public:
     float value = 1.0f;
     juce::String status;
 };
+} // namespace wizard

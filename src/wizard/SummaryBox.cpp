@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace wizard
+{
 namespace
 {
 /** Read-only, wrapping text in the box's message font. The keys stay with
@@ -134,3 +136,4 @@ int showSummaryBox (juce::MessageBoxIconType iconType,
 
     return alert->runModalLoop();
 }
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wizard
+{
 /** Where a summary box shows the space lines. */
 enum class SpaceLines
 {
@@ -23,3 +25,4 @@ int showSummaryBox (juce::MessageBoxIconType iconType,
                     SpaceLines place,
                     const juce::String& button1,
                     const juce::String& button2 = {});
+} // namespace wizard

@@ -1,5 +1,9 @@
 #include "wizard/SummaryText.h"
 
+using namespace engine;
+
+namespace wizard
+{
 juce::String joinLines (const juce::StringArray& lines)
 {
     juce::String text;
@@ -68,3 +72,4 @@ juce::String getSpaceText (const SpaceByDrive& spaceByDrive, bool& notEnoughSpac
 
     return spaceText;
 }
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include "engine/SpaceByDrive.h"
 
+namespace wizard
+{
 /** Each string followed by "\n". */
 juce::String joinLines (const juce::StringArray& lines);
 
@@ -15,4 +17,5 @@ juce::String getInstallSummary (const juce::StringArray& directories,
 
 /** One line per volume, in key order; sets `notEnoughSpace` when a volume
     needs more whole megabytes than it has. */
-juce::String getSpaceText (const SpaceByDrive& spaceByDrive, bool& notEnoughSpace);
+juce::String getSpaceText (const engine::SpaceByDrive& spaceByDrive, bool& notEnoughSpace);
+} // namespace wizard

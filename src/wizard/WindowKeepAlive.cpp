@@ -8,6 +8,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace wizard
+{
 namespace
 {
 juce::int64 messageLoopTicks = 0; // message thread only
@@ -64,3 +66,4 @@ void WindowKeepAlive::bytesWritten (juce::int64 bytesOfRowSoFar, const std::func
 
     dispatchPendingMessages();
 }
+} // namespace wizard

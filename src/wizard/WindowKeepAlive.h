@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace wizard
+{
 /** How the window stays alive while the installer works on the message
     thread: every step runs the message loop for 50 ms, and during a long
     write what is waiting is dispatched, at most every 100 ms, with the bar
@@ -44,3 +46,4 @@ private:
     juce::int64 rowBytes = 0;
     juce::uint32 lastDispatchMs = 0;
 };
+} // namespace wizard

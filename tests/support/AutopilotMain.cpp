@@ -40,6 +40,10 @@
 
 #include <cstdio>
 
+using namespace engine;
+using namespace wizard;
+using namespace app;
+
 namespace
 {
 void say (const juce::String& line)

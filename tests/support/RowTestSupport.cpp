@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+using namespace engine;
+
 namespace testing_support
 {
 void ScriptedQuestions::answer (RetryIgnoreCancel answerToGive, std::function<void()> before)

@@ -14,14 +14,14 @@ namespace testing_support
 {
 /** Answers the row work's questions as a user would, from a script, and
     records every box, question and status line. */
-class ScriptedQuestions : public TargetQuestions
+class ScriptedQuestions : public engine::TargetQuestions
 {
 public:
     /** The next "An error has occurred" gets `answer`, after `before` ran;
         one beyond the script gets "Cancel Installation". */
-    void answer (RetryIgnoreCancel answer, std::function<void()> before = {});
+    void answer (engine::RetryIgnoreCancel answer, std::function<void()> before = {});
 
-    RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
+    engine::RetryIgnoreCancel askRetryIgnoreCancel (const juce::String& message) override;
     void showInformation (const juce::String& title, const juce::String& message) override;
     void showStatus (const juce::String& text) override;
     void onBytesWritten (juce::int64 bytesOfRowSoFar) override;
@@ -37,7 +37,7 @@ public:
 private:
     struct Step
     {
-        RetryIgnoreCancel answer;
+        engine::RetryIgnoreCancel answer;
         std::function<void()> before;
     };
     std::deque<Step> script;
@@ -46,7 +46,7 @@ private:
 /** One row's work on disk, over a test archive, for the product "Lumetra". */
 struct RowFiles
 {
-    using Ending = TargetFiles::Ending;
+    using Ending = engine::TargetFiles::Ending;
 
     RowFiles (const juce::String& archiveName, const payload::layout::Row& row, const juce::File& fixedFolderAbove = {});
 
@@ -54,14 +54,14 @@ struct RowFiles
     void choose (const juce::File& folder) { plan = { true, folder }; }
 
     juce::File target() const { return files->getTarget (plan); }
-    TargetFiles::InstallOutcome install() { return files->install (plan); }
+    engine::TargetFiles::InstallOutcome install() { return files->install (plan); }
     Ending uninstall() { return files->uninstall (plan); }
 
     payload::Archive archive; // read from the archive's file, as the installer reads its own
 
     ScriptedQuestions questions;
-    TargetFiles::Plan plan;
-    std::unique_ptr<TargetFiles> files;
+    engine::TargetFiles::Plan plan;
+    std::unique_ptr<engine::TargetFiles> files;
 };
 
 /** The permission bits, as lstat reports them. */

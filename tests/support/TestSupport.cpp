@@ -4,6 +4,8 @@
 #include "targets/PluginLocationInstaller.h"
 #include "wizard/LicenseScreen.h"
 
+using namespace wizard;
+
 namespace testing_support
 {
 void pump (int milliseconds)

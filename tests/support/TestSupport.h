@@ -50,13 +50,13 @@ struct Installer
     /** "I Agree", then the start-up search, as the licence screen does it. */
     void agree();
 
-    MainContentComponent::PluginLocationInstaller* row (const juce::String& settingsId);
+    wizard::MainContentComponent::PluginLocationInstaller* row (const juce::String& settingsId);
 
     TempFolder programFilesRoot; // holds "Program Files (x86)" and "Program Files"
-    MyLookAndFeel lookAndFeel;
+    wizard::MyLookAndFeel lookAndFeel;
     juce::MemoryBlock archive;
-    std::unique_ptr<MainContentComponent> component;
+    std::unique_ptr<wizard::MainContentComponent> component;
 };
 /** Chooses the row's folder and takes its plan, as confirming a run does. */
-void choose (MainContentComponent::PluginLocationInstaller* row, const juce::File& folder);
+void choose (wizard::MainContentComponent::PluginLocationInstaller* row, const juce::File& folder);
 } // namespace testing_support
