@@ -171,11 +171,11 @@ void MainContentComponent::runInstall()
 
     if (notEnoughSpace)
     {
-        showSummaryBox (juce::MessageBoxIconType::InfoIcon, "Not Enough Space!", summary, spaceText, SpaceLines::aboveSummary, "OK");
+        showSummaryBox ({ juce::MessageBoxIconType::InfoIcon, "Not Enough Space!", summary, spaceText, SpaceLines::aboveSummary, "OK" });
         return;
     }
 
-    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:", summary, spaceText, SpaceLines::belowSummary, "Install Now!", "Cancel") != 1)
+    if (showSummaryBox ({ juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:", summary, spaceText, SpaceLines::belowSummary, "Install Now!", "Cancel" }) != 1)
         return;
 
     runTargets (true);
@@ -195,7 +195,7 @@ void MainContentComponent::runUninstall()
         summary << "The following files will be removed:\n"
                 << text << "\n";
 
-    if (showSummaryBox (juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, {}, SpaceLines::belowSummary, "Uninstall Now!", "Cancel") != 1)
+    if (showSummaryBox ({ juce::MessageBoxIconType::QuestionIcon, "Uninstalling: ", summary, {}, SpaceLines::belowSummary, "Uninstall Now!", "Cancel" }) != 1)
         return;
 
     runTargets (false);

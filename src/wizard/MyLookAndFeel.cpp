@@ -25,20 +25,6 @@ MyLookAndFeel::~MyLookAndFeel()
     boldItalicTypeface = nullptr;
 }
 
-juce::AlertWindow* MyLookAndFeel::createAlertWindow (const juce::String& title,
-                                                     const juce::String& message,
-                                                     const juce::String& button1,
-                                                     const juce::String& button2,
-                                                     const juce::String& button3,
-                                                     juce::MessageBoxIconType iconType,
-                                                     int numButtons,
-                                                     juce::Component* associatedComponent)
-{
-    auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
-    makeRoomForIcon (*alert);
-    return alert;
-}
-
 void MyLookAndFeel::makeRoomForIcon (juce::AlertWindow& alert)
 {
     // 50 pixels more about the centre that JUCE chose, with the buttons moved

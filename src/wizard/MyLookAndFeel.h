@@ -19,7 +19,12 @@ public:
                                           const juce::String& button3,
                                           juce::MessageBoxIconType iconType,
                                           int numButtons,
-                                          juce::Component* associatedComponent) override;
+                                          juce::Component* associatedComponent) override
+    {
+        auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+        makeRoomForIcon (*alert);
+        return alert;
+    }
 
     void drawAlertBox (juce::Graphics& g,
                        juce::AlertWindow& alert,

@@ -104,27 +104,21 @@ void addFields (juce::AlertWindow& alert, const std::vector<juce::TextEditor*>& 
 }
 } // namespace
 
-int showSummaryBox (juce::MessageBoxIconType iconType,
-                    const juce::String& title,
-                    const juce::String& summary,
-                    const juce::String& spaceLines,
-                    SpaceLines place,
-                    const juce::String& button1,
-                    const juce::String& button2)
+int showSummaryBox (const SummaryBoxContent& content)
 {
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-    const auto numButtons = button2.isEmpty() ? 1 : 2;
+    const auto numButtons = content.button2.isEmpty() ? 1 : 2;
     const auto font = lookAndFeel.getAlertWindowMessageFont();
 
     // Declared first: the box lets go of its fields as it goes.
     juce::TextEditor summaryField, spaceField;
-    std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (title, {}, button1, button2, {}, iconType, numButtons, nullptr));
+    std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (content.title, {}, content.button1, content.button2, {}, content.iconType, numButtons, nullptr));
 
-    setUpField (summaryField, summary.trimEnd(), font, true);
-    setUpField (spaceField, spaceLines.trimEnd(), font, false);
+    setUpField (summaryField, content.summary.trimEnd(), font, true);
+    setUpField (spaceField, content.spaceLines.trimEnd(), font, false);
 
     std::vector<juce::TextEditor*> fields;
-    auto* first = place == SpaceLines::aboveSummary ? &spaceField : &summaryField;
+    auto* first = content.place == SpaceLines::aboveSummary ? &spaceField : &summaryField;
     auto* second = first == &spaceField ? &summaryField : &spaceField;
 
     for (auto* field : { first, second })
