@@ -109,17 +109,22 @@ fi
 
 # Wine draws the caption buttons with the glyphs of its Marlett font and the
 # controls' text in its Tahoma; without them a window's minimise, maximise
-# and close buttons read "0 1 r" (tools/setup.sh --windows installs them).
-wine_fonts=/usr/share/wine/fonts
-[[ -n "${KESTRUNE_WINE_DIR:-}" ]] && wine_fonts=$KESTRUNE_WINE_DIR/share/wine/fonts
+# and close buttons read "0 1 r". tools/setup.sh --windows installs them and
+# tools/wine-env.sh puts Debian's Wine's into the prefix, where it finds them.
+if [[ -n "${KESTRUNE_WINE_DIR:-}" ]]; then
+  wine_fonts=$KESTRUNE_WINE_DIR/share/wine/fonts
+else
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  wine_fonts=$(tools/wine-env.sh win64 sh -c 'echo "$WINEPREFIX/drive_c/windows/Fonts"')
+fi
 missing_fonts=""
 for font in marlett.ttf tahoma.ttf; do
   [[ -f "$wine_fonts/$font" ]] || missing_fonts+=" $font"
 done
 if [[ -n "$missing_fonts" ]]; then
-  fail "Wine's own fonts are installed" "not in $wine_fonts:$missing_fonts (Debian's fonts-wine)"
+  fail "Wine finds its own fonts" "not in $wine_fonts:$missing_fonts (Debian's fonts-wine)"
 else
-  pass "Wine's own fonts are installed (marlett.ttf, tahoma.ttf in $wine_fonts)"
+  pass "Wine finds its own fonts (marlett.ttf, tahoma.ttf in $wine_fonts)"
 fi
 
 # ---- planted DLLs ----------------------------------------------------------
