@@ -155,29 +155,26 @@ TEST (LookAndFeel, AlertTextStartsAfterTheIcon)
     MyLookAndFeel lookAndFeel;
     juce::AttributedString text;
     text.append ("Please note:", juce::Font (15.0f), juce::Colours::black);
-    juce::TextLayout layout;
+    juce::TextLayout layout, noText;
     layout.createLayout (text, 300.0f);
 
-    struct Case
-    {
-        juce::MessageBoxIconType icon;
-        int textX;
-    };
-    const Case cases[] = { { juce::MessageBoxIconType::NoIcon, 1 }, { juce::MessageBoxIconType::InfoIcon, 131 } };
+    const juce::Rectangle<int> textArea (10, 10, 380, 150);
+    const auto bare = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::NoIcon, 160, 2, textArea, layout), 2);
+    const auto icon = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::InfoIcon, 160, 2, textArea, noText), 2);
+    const auto besideIcon = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::InfoIcon, 160, 2, textArea, layout), 2, icon.getRight() + 1);
 
-    for (const auto& c : cases)
-    {
-        const auto image = drawBox (lookAndFeel, c.icon, 160, 2, { 10, 10, 380, 150 }, layout);
-        const auto ink = inkBounds (image, 2, c.textX == 1 ? 0 : 118);
-
-        EXPECT_GE (ink.getX(), c.textX) << ink.toString();
-        EXPECT_LT (ink.getX(), c.textX + 6) << ink.toString();
-        EXPECT_GE (ink.getY(), 30) << ink.toString();
-        EXPECT_LT (ink.getY(), 40) << ink.toString();
-    }
+    // Without an icon the text starts at the box's left; with one, after it
+    // and on the same line, whole.
+    ASSERT_FALSE (bare.isEmpty());
+    ASSERT_FALSE (icon.isEmpty());
+    EXPECT_LT (bare.getX(), 10) << bare.toString();
+    EXPECT_GT (besideIcon.getX(), icon.getRight()) << besideIcon.toString() << " " << icon.toString();
+    EXPECT_EQ (besideIcon.getY(), bare.getY()) << besideIcon.toString() << " " << bare.toString();
+    EXPECT_EQ (besideIcon.getWidth(), bare.getWidth()) << besideIcon.toString() << " " << bare.toString();
+    EXPECT_EQ (besideIcon.getHeight(), bare.getHeight()) << besideIcon.toString() << " " << bare.toString();
 }
 
-TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
+TEST (LookAndFeel, AlertBoxesShowTheirWholeTextClearOfTheButtons)
 {
     MyLookAndFeel lookAndFeel;
     ScopedDefaultLookAndFeel scoped (lookAndFeel);
@@ -185,13 +182,14 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
     struct Case
     {
         juce::MessageBoxIconType icon;
-        const char* message;
+        juce::String message;
         int numButtons;
     };
     const Case cases[] = {
         { juce::MessageBoxIconType::InfoIcon, "Something went wrong", 1 },
         { juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:\nVST 64bit\nVST3 64bit", 2 },
         { juce::MessageBoxIconType::WarningIcon, "Retry, ignore or cancel?", 3 },
+        { juce::MessageBoxIconType::WarningIcon, "The file C:\\Program Files\\Common Files\\VST3\\Orvane\\Lumetra.vst3\\Contents\\x86_64-win\\Lumetra.vst3 could not be written.", 3 },
         { juce::MessageBoxIconType::NoIcon, "", 2 },
     };
 
@@ -199,9 +197,11 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
     {
         std::unique_ptr<juce::AlertWindow> ours (lookAndFeel.createAlertWindow ("Title", c.message, "Yes", "No", "Cancel", c.icon, c.numButtons, nullptr));
         std::unique_ptr<juce::AlertWindow> juces (lookAndFeel.juce::LookAndFeel_V3::createAlertWindow ("Title", c.message, "Yes", "No", "Cancel", c.icon, c.numButtons, nullptr));
-        SCOPED_TRACE (c.numButtons);
+        SCOPED_TRACE (c.message);
 
-        EXPECT_EQ (ours->getBounds(), juces->getBounds().expanded (25));
+        // Larger than JUCE's box on every side, to hold the icon, with the
+        // same parts.
+        EXPECT_TRUE (ours->getBounds().contains (juces->getBounds().expanded (1))) << ours->getBounds().toString() << " " << juces->getBounds().toString();
         ASSERT_EQ (ours->getNumChildComponents(), juces->getNumChildComponents());
         EXPECT_EQ (ours->getNumButtons(), c.numButtons);
 
@@ -211,15 +211,33 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
         EXPECT_EQ (ours->getPeer()->getStyleFlags(), juce::ComponentPeer::windowAppearsOnTaskbar);
         EXPECT_FALSE (ours->isUsingNativeTitleBar());
 
-        // Within the window, buttons move 25 right and 40 down; the rest
-        // keeps JUCE's place.
-        for (int i = 0; i < ours->getNumChildComponents(); ++i)
+        // The box's own painting (the icon and the text): clear of the
+        // outline, where a clipped text would end, and of the buttons.
+        juce::Image image (juce::Image::ARGB, ours->getWidth(), ours->getHeight(), true);
         {
-            auto* child = ours->getChildComponent (i);
-            const auto isButton = dynamic_cast<juce::TextButton*> (child) != nullptr;
-            const auto offset = isButton ? juce::Point<int> (25, 40) : juce::Point<int>();
-            EXPECT_EQ (child->getBounds(), juces->getChildComponent (i)->getBounds() + offset) << i;
+            juce::Graphics g (image);
+            static_cast<juce::Component&> (*ours).paint (g); // AlertWindow::paint is protected
         }
+        const auto ink = inkBounds (image, 3);
+        ASSERT_FALSE (ink.isEmpty());
+        EXPECT_TRUE (image.getBounds().reduced (5).contains (ink)) << ink.toString() << " in " << image.getBounds().toString();
+
+        juce::Rectangle<int> buttons;
+
+        for (auto* child : ours->getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) == nullptr)
+                continue;
+
+            const auto button = child->getBounds();
+            buttons = buttons.isEmpty() ? button : buttons.getUnion (button);
+            EXPECT_TRUE (ours->getLocalBounds().reduced (2).contains (button)) << button.toString();
+            EXPECT_TRUE (inkBounds (image.getClippedImage (button), 0).isEmpty()) << button.toString();
+        }
+
+        // The row of buttons in the middle, below the text.
+        EXPECT_NEAR (buttons.getCentreX(), ours->getWidth() / 2, 1) << buttons.toString();
+        EXPECT_GT (buttons.getY(), inkBounds (image, 3, ours->getWidth() / 2).getBottom()) << buttons.toString();
     }
 }
 
