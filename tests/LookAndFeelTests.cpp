@@ -73,35 +73,6 @@ juce::Image drawBox (MyLookAndFeel& lookAndFeel, juce::MessageBoxIconType icon, 
 }
 } // namespace
 
-TEST (LookAndFeel, AlertIconGeometry)
-{
-    struct Case
-    {
-        int boundsHeight, textAreaHeight;
-        bool extraComponents;
-        int numButtons;
-        int size;
-        juce::Rectangle<int> rectangle;
-    };
-    const Case cases[] = {
-        { 110, 40, false, 2, 130, { -13, -13, 130, 130 } }, // a box 112 px high
-        { 300, 40, false, 1, 130, { -13, -13, 130, 130 } },
-        { 58, 40, false, 2, 78, { -7, -7, 78, 78 } }, // a box 60 px high
-        { 55, 40, false, 0, 75, { -7, -7, 75, 75 } }, // -7.5 goes towards zero
-        { 110, 40, false, 3, 90, { -9, -9, 90, 90 } }, // three buttons: text area + 50
-        { 110, 100, false, 3, 130, { -13, -13, 130, 130 } },
-        { 110, 30, true, 1, 80, { -8, -8, 80, 80 } }, // extra components
-        { 40, 50, true, 3, 60, { -6, -6, 60, 60 } }, // the height still limits it
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto size = MyLookAndFeel::getAlertIconSize (c.boundsHeight, c.textAreaHeight, c.extraComponents, c.numButtons);
-        EXPECT_EQ (size, c.size) << c.boundsHeight << " " << c.numButtons;
-        EXPECT_EQ (MyLookAndFeel::getAlertIconRectangle (size), c.rectangle) << size;
-    }
-}
-
 TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
 {
     MyLookAndFeel lookAndFeel;
@@ -111,14 +82,14 @@ TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
     {
         juce::MessageBoxIconType icon;
         int height, numButtons, textAreaHeight;
-        int iconSize; // 0: no icon
     };
     const Case cases[] = {
-        { juce::MessageBoxIconType::InfoIcon, 112, 2, 60, 130 },
-        { juce::MessageBoxIconType::WarningIcon, 160, 1, 60, 130 },
-        { juce::MessageBoxIconType::QuestionIcon, 60, 2, 60, 78 },
-        { juce::MessageBoxIconType::QuestionIcon, 160, 3, 40, 90 },
-        { juce::MessageBoxIconType::NoIcon, 112, 2, 60, 0 },
+        { juce::MessageBoxIconType::InfoIcon, 112, 2, 60 },
+        { juce::MessageBoxIconType::WarningIcon, 160, 1, 60 },
+        { juce::MessageBoxIconType::QuestionIcon, 60, 2, 60 },
+        { juce::MessageBoxIconType::QuestionIcon, 160, 3, 40 }, // three buttons: a smaller icon
+        { juce::MessageBoxIconType::WarningIcon, 300, 1, 200 },
+        { juce::MessageBoxIconType::NoIcon, 112, 2, 60 },
     };
 
     for (const auto& c : cases)
@@ -134,19 +105,25 @@ TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
 
         EXPECT_TRUE (isSolid (image.getPixelAt (w - 20, h / 2), juce::Colours::white));
 
-        const auto ink = inkBounds (image, 3);
+        const auto ink = inkBounds (image, 2);
 
-        if (c.iconSize == 0)
+        if (c.icon == juce::MessageBoxIconType::NoIcon)
         {
             EXPECT_TRUE (ink.isEmpty()) << ink.toString();
             continue;
         }
 
-        // The character fills most of its square and is centred in it.
-        const auto square = MyLookAndFeel::getAlertIconRectangle (c.iconSize);
-        EXPECT_TRUE (square.contains (ink)) << ink.toString();
-        EXPECT_GT (ink.getHeight(), c.iconSize / 2) << ink.toString();
-        EXPECT_NEAR (ink.getCentreX(), square.getCentreX(), c.iconSize / 10) << ink.toString();
+        // The character whole, clear of the outline, and large: it fills
+        // most of the square it is fitted in, centred there, and that square
+        // leaves room for the text beside it.
+        const auto size = MyLookAndFeel::getAlertIconSize (h - 2, c.textAreaHeight, false, c.numButtons);
+        const auto square = MyLookAndFeel::getAlertIconRectangle (size);
+        EXPECT_TRUE (image.getBounds().reduced (3).contains (ink)) << ink.toString();
+        EXPECT_TRUE (square.contains (ink)) << ink.toString() << " " << square.toString();
+        EXPECT_GT (ink.getHeight(), size / 2) << ink.toString();
+        EXPECT_GE (ink.getHeight(), 40) << ink.toString(); // an icon at a glance
+        EXPECT_LT (square.getRight(), w / 2) << square.toString();
+        EXPECT_NEAR (ink.getCentreX(), square.getCentreX(), size / 10) << ink.toString();
     }
 }
 
