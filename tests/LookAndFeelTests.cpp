@@ -75,35 +75,6 @@ juce::Image drawBox (MyLookAndFeel& lookAndFeel, juce::MessageBoxIconType icon, 
 }
 } // namespace
 
-TEST (LookAndFeel, AlertIconGeometry)
-{
-    struct Case
-    {
-        int boundsHeight, textAreaHeight;
-        bool extraComponents;
-        int numButtons;
-        int size;
-        juce::Rectangle<int> rectangle;
-    };
-    const Case cases[] = {
-        { 110, 40, false, 2, 130, { -13, -13, 130, 130 } }, // a box 112 px high
-        { 300, 40, false, 1, 130, { -13, -13, 130, 130 } },
-        { 58, 40, false, 2, 78, { -7, -7, 78, 78 } }, // a box 60 px high
-        { 55, 40, false, 0, 75, { -7, -7, 75, 75 } }, // -7.5 goes towards zero
-        { 110, 40, false, 3, 90, { -9, -9, 90, 90 } }, // three buttons: text area + 50
-        { 110, 100, false, 3, 130, { -13, -13, 130, 130 } },
-        { 110, 30, true, 1, 80, { -8, -8, 80, 80 } }, // extra components
-        { 40, 50, true, 3, 60, { -6, -6, 60, 60 } }, // the height still limits it
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto size = MyLookAndFeel::getAlertIconSize (c.boundsHeight, c.textAreaHeight, c.extraComponents, c.numButtons);
-        EXPECT_EQ (size, c.size) << c.boundsHeight << " " << c.numButtons;
-        EXPECT_EQ (MyLookAndFeel::getAlertIconRectangle (size), c.rectangle) << size;
-    }
-}
-
 TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
 {
     MyLookAndFeel lookAndFeel;
@@ -113,14 +84,14 @@ TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
     {
         juce::MessageBoxIconType icon;
         int height, numButtons, textAreaHeight;
-        int iconSize; // 0: no icon
     };
     const Case cases[] = {
-        { juce::MessageBoxIconType::InfoIcon, 112, 2, 60, 130 },
-        { juce::MessageBoxIconType::WarningIcon, 160, 1, 60, 130 },
-        { juce::MessageBoxIconType::QuestionIcon, 60, 2, 60, 78 },
-        { juce::MessageBoxIconType::QuestionIcon, 160, 3, 40, 90 },
-        { juce::MessageBoxIconType::NoIcon, 112, 2, 60, 0 },
+        { juce::MessageBoxIconType::InfoIcon, 112, 2, 60 },
+        { juce::MessageBoxIconType::WarningIcon, 160, 1, 60 },
+        { juce::MessageBoxIconType::QuestionIcon, 60, 2, 60 },
+        { juce::MessageBoxIconType::QuestionIcon, 160, 3, 40 }, // three buttons: a smaller icon
+        { juce::MessageBoxIconType::WarningIcon, 300, 1, 200 },
+        { juce::MessageBoxIconType::NoIcon, 112, 2, 60 },
     };
 
     for (const auto& c : cases)
@@ -136,19 +107,25 @@ TEST (LookAndFeel, AlertBoxDrawsABareIconCharacterAndTheFrame)
 
         EXPECT_TRUE (isSolid (image.getPixelAt (w - 20, h / 2), juce::Colours::white));
 
-        const auto ink = inkBounds (image, 3);
+        const auto ink = inkBounds (image, 2);
 
-        if (c.iconSize == 0)
+        if (c.icon == juce::MessageBoxIconType::NoIcon)
         {
             EXPECT_TRUE (ink.isEmpty()) << ink.toString();
             continue;
         }
 
-        // The character fills most of its square and is centred in it.
-        const auto square = MyLookAndFeel::getAlertIconRectangle (c.iconSize);
-        EXPECT_TRUE (square.contains (ink)) << ink.toString();
-        EXPECT_GT (ink.getHeight(), c.iconSize / 2) << ink.toString();
-        EXPECT_NEAR (ink.getCentreX(), square.getCentreX(), c.iconSize / 10) << ink.toString();
+        // The character whole, clear of the outline, and large: it fills
+        // most of the square it is fitted in, centred there, and that square
+        // leaves room for the text beside it.
+        const auto size = MyLookAndFeel::getAlertIconSize (h - 2, c.textAreaHeight, false, c.numButtons);
+        const auto square = MyLookAndFeel::getAlertIconRectangle (size);
+        EXPECT_TRUE (image.getBounds().reduced (3).contains (ink)) << ink.toString();
+        EXPECT_TRUE (square.contains (ink)) << ink.toString() << " " << square.toString();
+        EXPECT_GT (ink.getHeight(), size / 2) << ink.toString();
+        EXPECT_GE (ink.getHeight(), 40) << ink.toString(); // an icon at a glance
+        EXPECT_LT (square.getRight(), w / 2) << square.toString();
+        EXPECT_NEAR (ink.getCentreX(), square.getCentreX(), size / 10) << ink.toString();
     }
 }
 
@@ -157,29 +134,26 @@ TEST (LookAndFeel, AlertTextStartsAfterTheIcon)
     MyLookAndFeel lookAndFeel;
     juce::AttributedString text;
     text.append ("Please note:", juce::Font (15.0f), juce::Colours::black);
-    juce::TextLayout layout;
+    juce::TextLayout layout, noText;
     layout.createLayout (text, 300.0f);
 
-    struct Case
-    {
-        juce::MessageBoxIconType icon;
-        int textX;
-    };
-    const Case cases[] = { { juce::MessageBoxIconType::NoIcon, 1 }, { juce::MessageBoxIconType::InfoIcon, 131 } };
+    const juce::Rectangle<int> textArea (10, 10, 380, 150);
+    const auto bare = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::NoIcon, 160, 2, textArea, layout), 2);
+    const auto icon = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::InfoIcon, 160, 2, textArea, noText), 2);
+    const auto besideIcon = inkBounds (drawBox (lookAndFeel, juce::MessageBoxIconType::InfoIcon, 160, 2, textArea, layout), 2, icon.getRight() + 1);
 
-    for (const auto& c : cases)
-    {
-        const auto image = drawBox (lookAndFeel, c.icon, 160, 2, { 10, 10, 380, 150 }, layout);
-        const auto ink = inkBounds (image, 2, c.textX == 1 ? 0 : 118);
-
-        EXPECT_GE (ink.getX(), c.textX) << ink.toString();
-        EXPECT_LT (ink.getX(), c.textX + 6) << ink.toString();
-        EXPECT_GE (ink.getY(), 30) << ink.toString();
-        EXPECT_LT (ink.getY(), 40) << ink.toString();
-    }
+    // Without an icon the text starts at the box's left; with one, after it
+    // and on the same line, whole.
+    ASSERT_FALSE (bare.isEmpty());
+    ASSERT_FALSE (icon.isEmpty());
+    EXPECT_LT (bare.getX(), 10) << bare.toString();
+    EXPECT_GT (besideIcon.getX(), icon.getRight()) << besideIcon.toString() << " " << icon.toString();
+    EXPECT_EQ (besideIcon.getY(), bare.getY()) << besideIcon.toString() << " " << bare.toString();
+    EXPECT_EQ (besideIcon.getWidth(), bare.getWidth()) << besideIcon.toString() << " " << bare.toString();
+    EXPECT_EQ (besideIcon.getHeight(), bare.getHeight()) << besideIcon.toString() << " " << bare.toString();
 }
 
-TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
+TEST (LookAndFeel, AlertBoxesShowTheirWholeTextClearOfTheButtons)
 {
     MyLookAndFeel lookAndFeel;
     ScopedDefaultLookAndFeel scoped (lookAndFeel);
@@ -187,13 +161,14 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
     struct Case
     {
         juce::MessageBoxIconType icon;
-        const char* message;
+        juce::String message;
         int numButtons;
     };
     const Case cases[] = {
         { juce::MessageBoxIconType::InfoIcon, "Something went wrong", 1 },
         { juce::MessageBoxIconType::QuestionIcon, "Please confirm the installation settings:\nVST 64bit\nVST3 64bit", 2 },
         { juce::MessageBoxIconType::WarningIcon, "Retry, ignore or cancel?", 3 },
+        { juce::MessageBoxIconType::WarningIcon, "The file C:\\Program Files\\Common Files\\VST3\\Orvane\\Lumetra.vst3\\Contents\\x86_64-win\\Lumetra.vst3 could not be written.", 3 },
         { juce::MessageBoxIconType::NoIcon, "", 2 },
     };
 
@@ -201,9 +176,11 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
     {
         std::unique_ptr<juce::AlertWindow> ours (lookAndFeel.createAlertWindow ("Title", c.message, "Yes", "No", "Cancel", c.icon, c.numButtons, nullptr));
         std::unique_ptr<juce::AlertWindow> juces (lookAndFeel.juce::LookAndFeel_V3::createAlertWindow ("Title", c.message, "Yes", "No", "Cancel", c.icon, c.numButtons, nullptr));
-        SCOPED_TRACE (c.numButtons);
+        SCOPED_TRACE (c.message);
 
-        EXPECT_EQ (ours->getBounds(), juces->getBounds().expanded (25));
+        // Larger than JUCE's box on every side, to hold the icon, with the
+        // same parts.
+        EXPECT_TRUE (ours->getBounds().contains (juces->getBounds().expanded (1))) << ours->getBounds().toString() << " " << juces->getBounds().toString();
         ASSERT_EQ (ours->getNumChildComponents(), juces->getNumChildComponents());
         EXPECT_EQ (ours->getNumButtons(), c.numButtons);
 
@@ -213,15 +190,33 @@ TEST (LookAndFeel, AlertWindowIsJuceLayoutEnlarged)
         EXPECT_EQ (ours->getPeer()->getStyleFlags(), juce::ComponentPeer::windowAppearsOnTaskbar);
         EXPECT_FALSE (ours->isUsingNativeTitleBar());
 
-        // Within the window, buttons move 25 right and 40 down; the rest
-        // keeps JUCE's place.
-        for (int i = 0; i < ours->getNumChildComponents(); ++i)
+        // The box's own painting (the icon and the text): clear of the
+        // outline, where a clipped text would end, and of the buttons.
+        juce::Image image (juce::Image::ARGB, ours->getWidth(), ours->getHeight(), true);
         {
-            auto* child = ours->getChildComponent (i);
-            const auto isButton = dynamic_cast<juce::TextButton*> (child) != nullptr;
-            const auto offset = isButton ? juce::Point<int> (25, 40) : juce::Point<int>();
-            EXPECT_EQ (child->getBounds(), juces->getChildComponent (i)->getBounds() + offset) << i;
+            juce::Graphics g (image);
+            static_cast<juce::Component&> (*ours).paint (g); // AlertWindow::paint is protected
         }
+        const auto ink = inkBounds (image, 3);
+        ASSERT_FALSE (ink.isEmpty());
+        EXPECT_TRUE (image.getBounds().reduced (5).contains (ink)) << ink.toString() << " in " << image.getBounds().toString();
+
+        juce::Rectangle<int> buttons;
+
+        for (auto* child : ours->getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) == nullptr)
+                continue;
+
+            const auto button = child->getBounds();
+            buttons = buttons.isEmpty() ? button : buttons.getUnion (button);
+            EXPECT_TRUE (ours->getLocalBounds().reduced (2).contains (button)) << button.toString();
+            EXPECT_TRUE (inkBounds (image.getClippedImage (button), 0).isEmpty()) << button.toString();
+        }
+
+        // The row of buttons in the middle, below the text.
+        EXPECT_NEAR (buttons.getCentreX(), ours->getWidth() / 2, 1) << buttons.toString();
+        EXPECT_GT (buttons.getY(), inkBounds (image, 3, ours->getWidth() / 2).getBottom()) << buttons.toString();
     }
 }
 

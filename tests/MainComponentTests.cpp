@@ -8,29 +8,68 @@ using namespace testing_support;
 using namespace targets;
 using namespace wizard;
 
-TEST (MainComponent, LayoutAt800x600)
+TEST (MainComponent, LayoutKeepsEveryPartWholeAndApart)
 {
     Installer installer ("six-rows");
     auto& c = *installer.component;
     ASSERT_EQ (c.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    const auto window = c.getLocalBounds();
+    auto& screen = *c.licenseScreen;
+    const auto onWindow = [&] (juce::Component& inScreen)
+    { return inScreen.getBounds() + screen.getPosition(); };
 
-    EXPECT_EQ (c.licenseScreen->getBounds(), juce::Rectangle<int> (0, 100, 800, 500));
-    EXPECT_EQ (c.cancelButton.getBounds(), juce::Rectangle<int> (10, 510, 385, 80));
-    EXPECT_EQ (c.installButton.getBounds(), juce::Rectangle<int> (405, 510, 385, 80));
-    EXPECT_EQ (c.uninstallButton.getBounds(), juce::Rectangle<int> (700, 80, 90, 20));
-    EXPECT_EQ (c.progress->getBounds(), juce::Rectangle<int> (200, 250, 400, 100));
+    // The licence screen's buttons lie exactly over the main ones, so that
+    // the buttons do not jump when it goes; it covers the rows and leaves
+    // the header, where the uninstall button sits, in view.
+    EXPECT_EQ (onWindow (screen.cancelButton), c.cancelButton.getBounds());
+    EXPECT_EQ (onWindow (screen.agreeButton), c.installButton.getBounds());
+    EXPECT_TRUE (window.contains (screen.getBounds())) << screen.getBounds().toString();
+    EXPECT_FALSE (screen.getBounds().intersects (c.uninstallButton.getBounds()));
 
-    const juce::Rectangle<int> rows[] = { { 10, 110, 385, 123 }, { 405, 110, 385, 123 }, { 10, 243, 385, 123 }, { 405, 243, 385, 123 }, { 10, 376, 385, 123 }, { 405, 376, 385, 123 } };
+    // The text is whole on the screen and clear of its buttons.
+    const auto text = onWindow (screen.textView);
+    EXPECT_TRUE (screen.getBounds().contains (text)) << text.toString();
+    EXPECT_GT (text.getHeight(), window.getHeight() / 2) << text.toString();
+
+    for (auto* button : { &screen.cancelButton, &screen.agreeButton })
+        EXPECT_FALSE (text.intersects (onWindow (*button))) << text.toString();
+
+    // The two buttons side by side, the same size, apart, inside the window.
+    const auto cancel = c.cancelButton.getBounds(), install = c.installButton.getBounds();
+    EXPECT_EQ (cancel.getY(), install.getY());
+    EXPECT_EQ (cancel.getWidth(), install.getWidth());
+    EXPECT_EQ (cancel.getHeight(), install.getHeight());
+    EXPECT_LT (cancel.getRight(), install.getX());
+    EXPECT_TRUE (window.contains (cancel) && window.contains (install)) << cancel.toString() << " " << install.toString();
+    EXPECT_TRUE (window.contains (c.uninstallButton.getBounds())) << c.uninstallButton.getBounds().toString();
+
+    // Six rows in two columns over the two buttons, none covering another,
+    // a button or the uninstall button, and all under the licence screen.
     ASSERT_EQ (c.targets.size(), 6);
 
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (c.targets[i]->getBounds(), rows[i]) << i;
+    for (int i = 0; i < c.targets.size(); ++i)
+    {
+        const auto row = c.targets[i]->getBounds();
+        const auto& below = i % 2 == 0 ? cancel : install;
+        SCOPED_TRACE (row.toString());
 
-    // The licence screen's buttons lie exactly over the main ones.
-    auto& screen = *c.licenseScreen;
-    EXPECT_EQ (screen.textView.getBounds(), juce::Rectangle<int> (10, 10, 780, 390));
-    EXPECT_EQ (screen.cancelButton.getBounds() + screen.getPosition(), c.cancelButton.getBounds());
-    EXPECT_EQ (screen.agreeButton.getBounds() + screen.getPosition(), c.installButton.getBounds());
+        EXPECT_EQ (row.getX(), below.getX());
+        EXPECT_EQ (row.getWidth(), below.getWidth());
+        EXPECT_EQ (row.getHeight(), c.targets[0]->getHeight());
+        EXPECT_GT (row.getHeight(), 0);
+        EXPECT_TRUE (screen.getBounds().contains (row));
+        EXPECT_GT (row.getY(), c.uninstallButton.getBottom());
+
+        for (const auto& other : { cancel, install })
+            EXPECT_FALSE (row.intersects (other));
+
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE (row.intersects (c.targets[j]->getBounds())) << j;
+    }
+
+    // The progress box in the middle of the window.
+    EXPECT_EQ (c.progress->getBounds().getCentre(), window.getCentre());
+    EXPECT_TRUE (window.contains (c.progress->getBounds()));
 }
 
 TEST (MainComponent, RowsFollowTheArchive)

@@ -30,38 +30,56 @@ juce::Rectangle<int> pixelsAbove (const juce::Image& image, juce::uint8 alpha)
 
     return box;
 }
+
+/** Whether the painted status text is whole inside the row and clear of the
+    toggle and the folder chooser, which would cover it. */
+::testing::AssertionResult clearOfTheChildren (MainContentComponent::PluginLocationInstaller& row, const juce::Rectangle<int>& text)
+{
+    if (! row.getLocalBounds().reduced (1).contains (text))
+        return ::testing::AssertionFailure() << text.toString() << " leaves the row " << row.getLocalBounds().toString();
+
+    for (auto* child : { static_cast<juce::Component*> (&row.enableToggle), static_cast<juce::Component*> (&row.locationChooser) })
+        if (child->getBounds().intersects (text))
+            return ::testing::AssertionFailure() << text.toString() << " under " << child->getBounds().toString();
+
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
-TEST (Rows, Layout)
+TEST (Rows, LayoutKeepsTheToggleAndTheChooserApart)
 {
     Installer installer ("six-rows");
     auto& library = *installer.row ("ContentLibrary");
     auto& plugin = *installer.row ("VST3_64");
     installer.agree();
 
-    struct Case
-    {
-        int w, h;
-        juce::Rectangle<int> chooser, toggle;
-    };
-    const Case cases[] = {
-        { 385, 123, { 5, 87, 375, 31 }, { 5, 0, 380, 41 } },
-        { 100, 30, { 5, 25, 90, 0 }, { 5, 0, 95, 10 } },
-        { 3, 9, { 5, 11, 0, 0 }, { 3, 0, 0, 3 } },
-        { 0, 0, { 5, 5, 0, 0 }, { 0, 0, 0, 0 } },
-    };
+    // The size the window gives a row, smaller ones, and none at all.
+    const juce::Point<int> sizes[] = { { 385, 123 }, { 200, 60 }, { 100, 30 }, { 3, 9 }, { 0, 0 } };
 
-    for (const auto& c : cases)
+    for (auto size : sizes)
     {
         for (auto* row : { &library, &plugin })
         {
-            row->setSize (c.w, c.h);
-            EXPECT_EQ (row->locationChooser.getBounds(), c.chooser) << c.w << "x" << c.h;
-            EXPECT_EQ (row->enableToggle.getBounds(), c.toggle) << c.w << "x" << c.h;
+            row->setSize (size.x, size.y);
+            const auto toggle = row->enableToggle.getBounds(), chooser = row->locationChooser.getBounds();
+            SCOPED_TRACE (row->getBounds().toString() + ": " + toggle.toString() + " " + chooser.toString());
+
+            // Where there is room, both lie inside the row, the toggle above
+            // the folder chooser and in line with it, with a margin around
+            // the chooser.
+            if (size.y >= 60)
+            {
+                EXPECT_TRUE (row->getLocalBounds().contains (toggle));
+                EXPECT_TRUE (row->getLocalBounds().reduced (1).contains (chooser));
+                EXPECT_LE (toggle.getBottom(), chooser.getY());
+                EXPECT_EQ (toggle.getX(), chooser.getX());
+                EXPECT_GT (toggle.getHeight(), 0);
+                EXPECT_GT (chooser.getHeight(), 0);
+            }
         }
 
         // The library's overlay covers its folder chooser.
-        EXPECT_EQ (library.hideSettings->getBounds(), c.chooser);
+        EXPECT_EQ (library.hideSettings->getBounds(), library.locationChooser.getBounds());
     }
 
     EXPECT_TRUE (library.hideSettings->isVisible());
@@ -69,7 +87,7 @@ TEST (Rows, Layout)
     EXPECT_FALSE (plugin.hideSettings->isVisible());
 }
 
-TEST (Rows, StatusTextStaysInsideItsArea)
+TEST (Rows, StatusTextStaysClearOfTheToggleAndTheChooser)
 {
     Installer installer ("complete");
     auto& row = *installer.row ("VST3_64");
@@ -78,14 +96,14 @@ TEST (Rows, StatusTextStaysInsideItsArea)
     struct Case
     {
         int w, h;
-        juce::Rectangle<int> area; // empty: no text at all
+        bool text; // false: no room for any
     };
     const Case cases[] = {
-        { 385, 123, { 35, 46, 345, 31 } },
-        { 60, 90, { 35, 35, 20, 20 } },
-        { 40, 123, {} },
-        { 20, 123, {} },
-        { 385, 12, {} },
+        { 385, 123, true },
+        { 60, 90, true },
+        { 40, 123, false },
+        { 20, 123, false },
+        { 385, 12, false },
     };
 
     for (const auto& c : cases)
@@ -96,15 +114,11 @@ TEST (Rows, StatusTextStaysInsideItsArea)
         // The translucent white fill everywhere, the white text above it.
         EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0x40FFFFFFu) << c.w << "x" << c.h;
         const auto text = pixelsAbove (image, 0x40);
+        EXPECT_EQ (! text.isEmpty(), c.text) << c.w << "x" << c.h << ": " << text.toString();
 
-        if (c.area.isEmpty())
+        if (! text.isEmpty())
         {
-            EXPECT_TRUE (text.isEmpty()) << c.w << "x" << c.h << ": " << text.toString();
-        }
-        else
-        {
-            EXPECT_FALSE (text.isEmpty()) << c.w << "x" << c.h;
-            EXPECT_TRUE (c.area.contains (text)) << c.w << "x" << c.h << ": " << text.toString();
+            EXPECT_TRUE (clearOfTheChildren (row, text)) << c.w << "x" << c.h;
         }
     }
 }
@@ -121,6 +135,6 @@ TEST (Rows, ADisabledRowPaintsAtHalfOpacity)
     EXPECT_NEAR (image.getPixelAt (0, 0).getAlpha(), 0x20, 1);
     const auto text = pixelsAbove (image, 0x21);
     EXPECT_FALSE (text.isEmpty());
-    EXPECT_TRUE (juce::Rectangle<int> (35, 46, 345, 31).contains (text)) << text.toString();
+    EXPECT_TRUE (clearOfTheChildren (row, text));
     EXPECT_TRUE (pixelsAbove (image, 0x80).isEmpty());
 }

@@ -8,6 +8,7 @@
 #   release       signing, reproducibility, the vendor's command  } on the
 #   wine          the shipped exe under Wine                      } Windows
 #                                                                   build
+# Both builds treat a warning in our own code as an error (JUCE's may warn).
 # Exits non-zero at the first step that fails; ends with the tests' count.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -88,6 +88,18 @@ if [[ ! -f "$WINEPREFIX/.kestrune-ready" ]]; then
   touch "$WINEPREFIX/.kestrune-ready"
 fi
 
+# Debian's Wine 8 looks for its own fonts (fonts-wine: Marlett, whose glyphs
+# are the caption buttons, Tahoma, MS Sans Serif) under a path it does not
+# resolve (Z:\usr\share\wine\../fonts\ in its +file trace) and finds none of
+# them; a window's minimise, maximise and close buttons then read "0 1 r".
+# It does read the prefix's Fonts folder, so they are linked there.
+if [[ $wine_name == debian ]]; then
+  for font in /usr/share/wine/fonts/*; do
+    [[ -f $font && ! -e "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ]] || continue
+    ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
+fi
+
 if (($# == 0)); then
   printf 'export WINEPREFIX=%q WINEARCH=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q WINE=%q WINESERVER=%q PATH=%q\n' \
     "$WINEPREFIX" "$WINEARCH" "$WINEDEBUG" "$WINEDLLOVERRIDES" "$WINE" "$WINESERVER" "$PATH"

@@ -37,8 +37,13 @@ FARPROC WINAPI loadDelayedDllFromSystemFolder (unsigned notification, PDelayLoad
 }
 } // namespace
 
-// Read by MinGW-w64's delay-load helper before it loads a DLL.
-ExternC PfnDliHook __pfnDliNotifyHook2 = loadDelayedDllFromSystemFolder;
+// Read by MinGW-w64's delay-load helper before it loads a DLL; delayimp.h
+// declares it. The braces give it C linkage without the storage class
+// `extern`, which beside an initialiser draws a warning.
+extern "C"
+{
+    PfnDliHook __pfnDliNotifyHook2 = loadDelayedDllFromSystemFolder;
+}
 
 namespace platform
 {

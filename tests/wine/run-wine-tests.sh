@@ -2,6 +2,7 @@
 # Checks of the Windows build that need Wine or the MinGW tools:
 #   - the installer's import table holds only DLLs that cannot be planted
 #   - its manifest asks for elevation
+#   - Wine's own fonts, which draw the windows' caption buttons, are there
 #   - restrictDllSearchPath() keeps a DLL planted beside the program from
 #     loading (and, as a control, that the same DLL loads without it)
 #   - the shipped 32-bit Kestrune.exe, signed as vendors ship it, starts,
@@ -102,6 +103,28 @@ if ((WINE_STATUS != 0)); then
   fail "a Wine that runs the 32-bit program" "$(tail -n 1 "$WORK/wine-env.err")"
   checks_summary wine
   exit 1
+fi
+
+# ---- Wine's own fonts ------------------------------------------------------
+
+# Wine draws the caption buttons with the glyphs of its Marlett font and the
+# controls' text in its Tahoma; without them a window's minimise, maximise
+# and close buttons read "0 1 r". tools/setup.sh --windows installs them and
+# tools/wine-env.sh puts Debian's Wine's into the prefix, where it finds them.
+if [[ -n "${KESTRUNE_WINE_DIR:-}" ]]; then
+  wine_fonts=$KESTRUNE_WINE_DIR/share/wine/fonts
+else
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  wine_fonts=$(tools/wine-env.sh win64 sh -c 'echo "$WINEPREFIX/drive_c/windows/Fonts"')
+fi
+missing_fonts=""
+for font in marlett.ttf tahoma.ttf; do
+  [[ -f "$wine_fonts/$font" ]] || missing_fonts+=" $font"
+done
+if [[ -n "$missing_fonts" ]]; then
+  fail "Wine finds its own fonts" "not in $wine_fonts:$missing_fonts (Debian's fonts-wine)"
+else
+  pass "Wine finds its own fonts (marlett.ttf, tahoma.ttf in $wine_fonts)"
 fi
 
 # ---- planted DLLs ----------------------------------------------------------

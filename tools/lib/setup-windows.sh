@@ -45,6 +45,10 @@ DEBIAN_WINE_PACKAGES=(
   libxrandr2:i386=2:1.5.2-2+b1 libxrender1:i386=1:0.9.10-1.1 libxcursor1:i386=1:1.2.1-1
   libxi6:i386=2:1.8-1+b1 libxinerama1:i386=2:1.1.4-3 libxcomposite1:i386=1:0.4.5-1
   libxfixes3:i386=1:6.0.0-2 libxxf86vm1:i386=1:1.1.4-1+b2
+  # The fonts Wine draws Windows' own controls with (Marlett's caption-button
+  # glyphs, Tahoma, MS Sans Serif), which libwine only recommends: without
+  # them a window's minimise, maximise and close buttons read "0 1 r".
+  "fonts-wine=$WINE_VERSION"
 )
 
 # Source packages built below: name, version, and the SHA-256 of each file
