@@ -1,8 +1,9 @@
 # JUCE 7.0.5 modules from Debian's juce-modules-source, unpacked by
 # tools/setup.sh into .deps/juce. The modules are copied into the build tree
-# and the small fixes in cmake/patches are applied there, so the unpacked
-# package stays pristine and every build tree compiles JUCE once. Each change
-# mends something that fails with this JUCE; its header says what.
+# and the changes in cmake/patches are applied there, so the unpacked package
+# stays pristine and every build tree compiles JUCE once. Each change mends
+# something that fails with this JUCE, or keeps half a megabyte or more out
+# of the shipped exe or of its memory; its header says which.
 
 set(KESTRUNE_JUCE_ROOT "${PROJECT_SOURCE_DIR}/.deps/juce" CACHE PATH "Unpacked juce-modules-source packages")
 set(_juce_cmake_dir "${KESTRUNE_JUCE_ROOT}/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5")
