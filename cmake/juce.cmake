@@ -1,7 +1,9 @@
 # JUCE 7.0.5 modules from Debian's juce-modules-source, unpacked by
 # tools/setup.sh into .deps/juce. The modules are copied into the build tree
-# and the small fixes in cmake/patches are applied there, so the unpacked
-# package stays pristine and every build tree compiles JUCE once.
+# and the changes in cmake/patches are applied there, so the unpacked package
+# stays pristine and every build tree compiles JUCE once. Each change mends
+# something that fails with this JUCE, or keeps half a megabyte or more out
+# of the shipped exe or of its memory; its header says which.
 
 set(KESTRUNE_JUCE_ROOT "${PROJECT_SOURCE_DIR}/.deps/juce" CACHE PATH "Unpacked juce-modules-source packages")
 set(_juce_cmake_dir "${KESTRUNE_JUCE_ROOT}/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5")
@@ -13,8 +15,35 @@ endif()
 
 set(KESTRUNE_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
 
-file(GLOB _juce_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
-list(SORT _juce_patches)
+# cmake/patches/series names the changes in the order they are applied; a
+# change that builds on another comes after it and says so there. A .patch
+# that the list does not name, or a name without its file, stops the
+# configure step: no change is applied, or left out, by accident.
+set(_juce_patch_dir "${PROJECT_SOURCE_DIR}/cmake/patches")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_juce_patch_dir}/series")
+file(STRINGS "${_juce_patch_dir}/series" _juce_series_lines)
+set(_juce_patches "")
+foreach(_line IN LISTS _juce_series_lines)
+    string(REGEX REPLACE "#.*" "" _line "${_line}")
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+        continue()
+    endif()
+    if(NOT EXISTS "${_juce_patch_dir}/${_line}")
+        message(FATAL_ERROR "cmake/patches/series names ${_line}, which is not in cmake/patches")
+    endif()
+    if("${_juce_patch_dir}/${_line}" IN_LIST _juce_patches)
+        message(FATAL_ERROR "cmake/patches/series names ${_line} twice")
+    endif()
+    list(APPEND _juce_patches "${_juce_patch_dir}/${_line}")
+endforeach()
+file(GLOB _juce_patch_files CONFIGURE_DEPENDS "${_juce_patch_dir}/*.patch")
+foreach(_p IN LISTS _juce_patch_files)
+    if(NOT _p IN_LIST _juce_patches)
+        get_filename_component(_name "${_p}" NAME)
+        message(FATAL_ERROR "cmake/patches/${_name} is not named in cmake/patches/series")
+    endif()
+endforeach()
 set(_juce_stamp_text "")
 foreach(_p IN LISTS _juce_patches)
     file(SHA256 "${_p}" _h)
@@ -35,7 +64,7 @@ if(NOT _old_stamp STREQUAL _juce_stamp_text OR NOT EXISTS "${JUCE_MODULES_DIR}/j
     endforeach()
     find_program(PATCH_EXECUTABLE patch REQUIRED)
     foreach(_p IN LISTS _juce_patches)
-        execute_process(COMMAND "${PATCH_EXECUTABLE}" -p1 --forward --quiet -i "${_p}"
+        execute_process(COMMAND "${PATCH_EXECUTABLE}" -p1 --forward --fuzz=0 --quiet -i "${_p}"
                         WORKING_DIRECTORY "${JUCE_MODULES_DIR}"
                         RESULT_VARIABLE _rc)
         if(NOT _rc EQUAL 0)

@@ -8,13 +8,10 @@
 #   are zlib's, built by Debian.
 # - Every function and variable in a section of its own, so that the linker
 #   drops what nothing reaches. That drops data and C code; the MinGW
-#   linker keeps every C++ function that has an unwind table entry, so
-#   JUCE's unused code goes at the source:
-# - JUCE's PNG and JPEG writers, which would bring the encoders of libpng and
-#   libjpeg (cmake/patches/no-image-writers.patch), and whole classes that
-#   nothing here uses (cmake/patches/no-unused-extras.patch). The standard
-#   streams are kept out of every build
-#   (cmake/patches/no-iostream-in-standard-header.patch).
+#   linker keeps every C++ function that has an unwind table entry.
+# - The standard streams and the C++ locales are kept out of every build
+#   (cmake/patches/no-iostream-in-standard-header.patch,
+#   string-numbers-without-locale.patch).
 # - libpng and libjpeg are built for size, without unwind tables
 #   (tools/lib/setup-windows.sh).
 
@@ -31,4 +28,3 @@ endforeach()
 
 target_compile_options(kestrune_juce PUBLIC -ffunction-sections -fdata-sections)
 target_link_options(kestrune_juce INTERFACE -Wl,--gc-sections)
-target_compile_definitions(kestrune_juce PUBLIC JUCE_NO_IMAGE_WRITERS=1 JUCE_NO_UNUSED_EXTRAS=1)

@@ -116,29 +116,15 @@ target_link_options(kestrune_juce INTERFACE "-Wl,@${KESTRUNE_DELAY_STUBS_OPTIONS
 # One self-contained .exe: libgcc, libstdc++ and winpthread linked in.
 target_link_options(kestrune_juce INTERFACE -static -static-libgcc -static-libstdc++)
 
-# JUCE's message queue posts to a message-only window, not a hidden top-level
-# one: under Wine a top-level window is an X11 window too, made before the
-# main window. It takes no broadcasts, which the installer never uses (it
-# allows several instances). cmake/patches/message-only-window.patch.
-target_compile_definitions(kestrune_juce PUBLIC JUCE_MESSAGE_ONLY_WINDOW=1)
-
 # No window is an OLE drop target: the installer takes no dropped files, and
-# under Wine registering one costs each window, every message box included,
-# about 0.03 s. cmake/patches/no-file-drop-target.patch.
+# under Wine registering one marshals it through COM, which holds another
+# megabyte of memory (bench/RESULTS.md). cmake/patches/no-file-drop-target.patch.
 target_compile_definitions(kestrune_juce PUBLIC JUCE_NO_FILE_DROP_TARGET=1)
 
-# No winmm before the window: JUCE's millisecond counter comes from the
-# performance counter (cmake/patches/millisecond-counter-without-winmm.patch),
-# and the 1 ms timer period JUCE would ask for during static initialisation
-# is asked for by the application once its window shows
-# (platform::useFineTimerResolution), so that the launch does not wait for
-# winmm and msacm32 to load.
-target_compile_definitions(kestrune_juce PUBLIC JUCE_MILLISECONDS_WITHOUT_WINMM=1 JUCE_WIN32_TIMER_PERIOD=0)
-
-# The window class's icons are loaded from IDI_ICON1 (src/app/windows/Kestrune.rc)
-# instead of being extracted from the executable's file again.
-# cmake/patches/window-icon-from-resource.patch.
-target_compile_definitions(kestrune_juce PUBLIC JUCE_WINDOW_ICON_FROM_IDI_ICON1=1)
+# The 1 ms timer period JUCE would ask for during static initialisation is
+# asked for by the application once its window shows
+# (platform::useFineTimerResolution).
+target_compile_definitions(kestrune_juce PUBLIC JUCE_WIN32_TIMER_PERIOD=0)
 
 # The installer supports Windows 7 and later: its API is declared (JUCE
 # would settle for Vista's under MinGW).

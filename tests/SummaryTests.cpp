@@ -1,8 +1,14 @@
+#include "setuplog/SystemReport.h"
 #include "wizard/SummaryText.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 using namespace engine;
+using namespace setuplog;
 using namespace wizard;
 
 TEST (Summary, Megabytes)
@@ -58,4 +64,61 @@ TEST (Summary, ListsOnlyWhatIsThere)
                "The following files will be created:\n/d/f\n/d/g\n\n"
                "The following files will be replaced:\n/e/h\n\n");
     EXPECT_EQ (getInstallSummary ({}, {}, { "/e/h" }), "The following files will be replaced:\n/e/h\n\n");
+}
+
+namespace
+{
+// A user's locale with a decimal comma, made for the test: glibc looks in
+// LOCPATH at every setlocale, so nothing is installed into the system.
+class CommaLocale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.getFile().createDirectory());
+        juce::ChildProcess localedef;
+        const auto made = folder.getFile().getChildFile ("de_DE.UTF-8").getFullPathName();
+        ASSERT_TRUE (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", made }));
+        const auto output = localedef.readAllProcessOutput();
+        ASSERT_EQ (localedef.getExitCode(), 0u) << output;
+
+        setenv ("LOCPATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        setenv ("LC_ALL", "de_DE.UTF-8", 1);
+        ASSERT_NE (std::setlocale (LC_ALL, ""), nullptr) << "the locale made in " << made << " does not load";
+        ASSERT_STREQ (std::localeconv()->decimal_point, ",");
+        std::setlocale (LC_ALL, before.c_str());
+    }
+
+    void TearDown() override
+    {
+        std::setlocale (LC_ALL, before.c_str());
+        unsetenv ("LC_ALL");
+        unsetenv ("LOCPATH");
+        folder.getFile().deleteRecursively();
+    }
+
+    const std::string before { std::setlocale (LC_ALL, nullptr) };
+    juce::TemporaryFile folder;
+};
+} // namespace
+
+// The setup log's system report asks for the user's language and region,
+// which on Linux switches the process to the user's locale for a moment: it
+// must be switched back, or every number after it takes a comma.
+TEST_F (CommaLocale, TheSystemReportLeavesTheProcessLocaleAsItWas)
+{
+    ASSERT_TRUE (getSystemReport ("\n").isNotEmpty());
+    EXPECT_EQ (std::string (std::setlocale (LC_ALL, nullptr)), before);
+    EXPECT_EQ (formatMegabytes (1500), "1.50 GB");
+}
+
+// Whatever locale the process has, the summary's numbers have a point.
+TEST_F (CommaLocale, NumbersKeepTheirPointInTheUsersLocale)
+{
+    ASSERT_NE (std::setlocale (LC_ALL, ""), nullptr);
+
+    EXPECT_EQ (formatMegabytes (1500), "1.50 GB");
+    EXPECT_EQ (juce::String (0.25), "0.25");
+    EXPECT_EQ (juce::String (1234.5, 3), "1234.500");
+    EXPECT_EQ (juce::String (1.5e-7, 2, true), "1.50e-07");
 }

@@ -25,7 +25,7 @@ LINUX_PACKAGES=(
   libxrandr-dev=2:1.5.2-2+b1 libxinerama-dev=2:1.1.4-3 libxcursor-dev=1:1.2.1-1
   libxrender-dev=1:0.9.10-1.1 libgtest-dev=1.12.1-0.2 libbenchmark-dev=1.7.1-1
   xvfb=2:21.1.7-3+deb12u13 xauth=1:1.1.2-1 x11-utils=7.7+5 xdotool=1:3.20160805.1-5
-  imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6
+  imagemagick=8:6.9.11.60+dfsg-1.6+deb12u16 fonts-dejavu-core=2.37-6 locales=2.36-9+deb12u15
   clang-format=1:14.0-55.7~deb12u1 shellcheck=0.9.0-1
   libarchive-tools=3.6.2-1+deb12u5 p7zip-full=16.02+really26.02+dfsg-0+deb12u1
   clang-14=1:14.0.6-12 libclang-rt-14-dev=1:14.0.6-12 llvm-14=1:14.0.6-12

@@ -75,7 +75,8 @@ void restrictDllSearchPath();
 
 /** Under Windows asks for a 1 ms timer period, so that waits and the 50 ms
     message-loop runs end on time rather than on the default 15.6 ms tick.
-    Called once the window shows: it loads winmm, which the launch need not
-    wait for. Elsewhere it does nothing. */
+    Called once the window shows, in place of JUCE's request during static
+    initialisation (JUCE_WIN32_TIMER_PERIOD=0, cmake/windows.cmake).
+    Elsewhere it does nothing. */
 void useFineTimerResolution();
 } // namespace platform

@@ -211,7 +211,7 @@ bool setHidden (const juce::File& file, bool hidden)
 
 void useFineTimerResolution()
 {
-    // winmm is delay-loaded: this is what loads it.
+    // winmm is delay-loaded from the system folder (DllSearchPathWindows.cpp).
     ::timeBeginPeriod (1);
 }
 

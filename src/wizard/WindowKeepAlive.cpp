@@ -1,5 +1,11 @@
 #include "wizard/WindowKeepAlive.h"
 
+// The function below is JUCE's own and not in its headers: declared here as
+// JUCE 7.0.5 defines it. Another JUCE may have renamed it or changed what it
+// returns; check it there before moving this version on.
+static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+               "dispatchNextMessageOnSystemQueue is declared as JUCE 7.0.5 has it");
+
 namespace juce
 {
 // What runDispatchLoopUntil calls for each turn (juce_linux_Messaging.cpp,

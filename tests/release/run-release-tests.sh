@@ -233,6 +233,28 @@ else
   fail "every section of Kestrune.exe starts on a page of the file" "not:$unaligned"
 fi
 
+# ---- what the program links ---------------------------------------------------
+
+# libstdc++'s standard streams start from ios_init.o's ios_base::Init, which
+# every translation unit that includes <iostream> constructs before main, and
+# the classic locale from locale_init.o, which installs every facet of every
+# C++ locale category: together a large part of the exe, for streams a GUI
+# installer never uses and a point in String's numbers (bench/RESULTS.md).
+# JUCE takes them in unless patched (cmake/patches/no-iostream-in-standard-header.patch,
+# string-numbers-without-locale.patch). The link map names each archive
+# member the linker took.
+MAP=$BUILD/Kestrune_program.map
+for member in ios_init.o:"no standard streams" locale_init.o:"no C++ locale"; do
+  what="the program links ${member#*:} from libstdc++ (${member%%:*})"
+  if [[ ! -f $MAP ]]; then
+    fail "$what" "no link map $MAP"
+  elif grep -qF "libstdc++.a(${member%%:*})" "$MAP"; then
+    fail "$what" "$(grep -m1 -F "libstdc++.a(${member%%:*})" "$MAP")"
+  else
+    pass "$what"
+  fi
+done
+
 # ---- the vendor's command ---------------------------------------------------
 
 # A folder of its own, as a vendor's clone would have. KESTRUNE_ARCHIVE_CHECKER

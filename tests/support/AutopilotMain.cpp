@@ -14,7 +14,8 @@
 //     answered:<n>           wait until n boxes have been answered in all
 //                            (a click's run lets later clicks through)
 //     untick                 switch off every enabled row, as clicks on them would
-//     dump                   print the rows and folders
+//     dump                   print the rows and folders (and, under Windows,
+//                            whether the main window is an OLE drop target)
 //     log                    print the log view's text as "LOG <text>"
 //     ctrlalt                Ctrl+Alt click on the main component
 //     quit                   ask the application to quit
@@ -43,6 +44,22 @@
 using namespace engine;
 using namespace wizard;
 using namespace app;
+
+#if JUCE_WINDOWS
+namespace
+{
+// RegisterDragDrop keeps a window's drop target in this property (Windows'
+// OLE and Wine's alike).
+bool isOleDropTarget (juce::Component* window)
+{
+    using GetPropFunction = void*(__stdcall*) (void*, const wchar_t*);
+    juce::DynamicLibrary user32 ("user32.dll");
+    auto* getProp = reinterpret_cast<GetPropFunction> (user32.getFunction ("GetPropW"));
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return getProp != nullptr && peer != nullptr && getProp (peer->getNativeHandle(), L"OleDropTargetInterface") != nullptr;
+}
+} // namespace
+#endif
 
 namespace
 {
@@ -168,6 +185,9 @@ private:
 
             say ("UNINSTALL " + juce::String (main->uninstallButton.isVisible() ? "visible" : "hidden") + "|"
                  + (main->uninstallButton.isEnabled() ? "enabled" : "disabled"));
+#if JUCE_WINDOWS
+            say ("WINDOW " + juce::String (isOleDropTarget (main->getTopLevelComponent()) ? "drop target" : "no drop target"));
+#endif
         }
         else if (step == "log" && main != nullptr)
         {

@@ -224,6 +224,14 @@ shows_window() {
   else
     pass "$label starts without comdlg32 ($prefix prefix)"
   fi
+  # JUCE lists DXGI's outputs to wait for the vertical blank, which under
+  # Wine starts Direct3D on OpenGL for a WaitForVBlank that is a stub
+  # (cmake/patches/wine-no-dxgi.patch).
+  if grep -qi 'Loaded .*\(dxgi\|wined3d\)' "$WORK/$label.log"; then
+    fail "$label starts without Direct3D ($prefix prefix)" "$(grep -i -m1 'Loaded .*\(dxgi\|wined3d\)' "$WORK/$label.log")"
+  else
+    pass "$label starts without Direct3D: neither dxgi nor wined3d loaded ($prefix prefix)"
+  fi
 }
 
 # What vendors ship is signed (tools/sign-exe.sh): the programs run here are
@@ -320,6 +328,13 @@ flow_cases() {
     pass "start-up facts $who: x86 and 64-bit program files, 64-bit rows enabled, AAX off without Avid's folder"
   else
     fail "start-up facts $who" "$(tail_of facts)"
+  fi
+  # Registering a window for drops marshals it through COM under Wine, for
+  # drops the installer never takes (cmake/patches/no-file-drop-target.patch).
+  if saw facts 'WINDOW no drop target'; then
+    pass "the main window is no OLE drop target $who"
+  else
+    fail "the main window is no OLE drop target $who" "$(grep '^WINDOW' "$WORK/facts.out" || echo 'no WINDOW line')"
   fi
 
   # b. A metadata failure and a missing plug-in: box and full return code.
@@ -418,6 +433,7 @@ flow_cases() {
   fresh_state
   mkdir -p "$PF64/Common Files/Avid/Audio/Plug-Ins"
   window_shot windows-rows "STEP ready" "target rows" "click:I Agree;ready"
+  repainted_after_click "$SCREENSHOT_DIR/windows-main-window.png" "$SCREENSHOT_DIR/windows-rows.png"
   # The installer's own message boxes and the setup log, left unanswered.
   SHOT_WINDOW='^Something went wrong' SHOT_ARCHIVE=$(to_windows "$ARCHIVES/missing-version.zip") \
     window_shot windows-info-box "BOX Something went wrong" "information box"
@@ -443,6 +459,25 @@ window_shot() {
   esac
   "$WINESERVER" -k 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+}
+
+# repainted_after_click <licence screen> <rows screen>: both of the same
+# screen, the main window in the same place. JUCE shows what repaint() asked
+# for only on its vertical-blank thread's tick; under Wine there is no
+# vertical blank to wait for (cmake/patches/mingw-vblank-fallback.patch), and
+# without the tick the rows would never replace the licence screen.
+repainted_after_click() {
+  local differ
+  if [[ ! -f $1 || ! -f $2 ]]; then
+    fail "the window repaints after a click ($AP_LABEL)" "no screenshots $1 and $2"
+    return
+  fi
+  differ=$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)
+  if [[ $differ =~ ^[0-9]+$ ]] && ((differ > 20000)); then
+    pass "the window repaints after a click: the rows replace the licence screen ($differ pixels changed, $AP_LABEL)"
+  else
+    fail "the window repaints after a click ($AP_LABEL)" "the rows' screenshot differs from the licence screen's in ${differ:-?} pixels: $2"
+  fi
 }
 
 if [[ -z "$AP_EXE" ]]; then
