@@ -108,6 +108,9 @@ start_through_window() {
     peak=0
     while kill -0 "$pid" 2>/dev/null; do
       for p in $(pgrep -f "${name//./\\.}"); do
+        # Only this prefix's: another run of the same program elsewhere on
+        # the machine is not this one.
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$p/environ" 2>/dev/null || continue
         kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null)
         ((${kb:-0} > peak)) && peak=$kb && echo "$peak" >"$WORK/peak-kb"
       done
