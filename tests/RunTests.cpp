@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <unistd.h>
 
 using namespace testing_support;
 using namespace engine;
@@ -335,13 +336,19 @@ bool installWithALongWrite (bool cancel, bool lastRow)
     int ticksDuringTheWrite = 0, ticksAfterTheCancel = 0;
     std::set<float> barAfterTheCancel;
 
-    struct Sampler : juce::Timer
-    {
-        std::function<void()> onTick;
-        void timerCallback() override { onTick(); }
-    } sampler;
+    // The timer finds the write; the samples after its first tick come from
+    // a pipe of our own. The timer thread posts its next message only once
+    // it has been scheduled after the callback, so a turn that follows at
+    // once can find an empty queue; and anything posted during a turn is
+    // handled in that same turn, at the same bar. A ready descriptor is
+    // called once per dispatch, and a sample that sleeps outlasts the turn's
+    // 20 ms: each byte in the pipe is one sample at the next block's turn.
+    int pipeEnds[2] = {};
 
-    sampler.onTick = [&]
+    if (::pipe (pipeEnds) != 0)
+        return false;
+
+    std::function<void (bool)> sample = [&] (bool fromPipe)
     {
         const auto value = c.progress->value;
 
@@ -364,17 +371,38 @@ bool installWithALongWrite (bool cancel, bool lastRow)
 
         // The window gets a turn at most every 100 ms of the write: on a fast
         // disk the rest of a 128 MB write can take less than two. A slow
-        // handler in the first two turns makes the next block's turn due at
-        // once, so that at least two turns follow the cancel on any disk.
-        if (ticksDuringTheWrite <= 2)
+        // sample makes the next block's turn due at once.
+        if (ticksDuringTheWrite == 1)
+            [[maybe_unused]]
+            const auto written = ::write (pipeEnds[1], "sss", 3);
+
+        if (fromPipe)
             juce::Thread::sleep (100);
     };
+
+    juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [&] (int fd)
+                                              {
+                                                  char byte;
+                                                  if (::read (fd, &byte, 1) == 1)
+                                                      sample (true); });
+
+    struct Sampler : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    } sampler;
+
+    sampler.onTick = [&]
+    { sample (false); };
     sampler.startTimer (5);
 
     ModalAnswerer answerer;
     answerer.answer ("Please confirm the installation settings:", "Install Now!");
     c.buttonClicked (&c.installButton);
     sampler.stopTimer();
+    juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+    ::close (pipeEnds[0]);
+    ::close (pipeEnds[1]);
 
     // Cancelled or not, the file being written is written whole; a cancel
     // stops the run before the next row, and during the last row as well
