@@ -82,10 +82,10 @@ answer() {
 # too: Avid's folder is there); or, over what an earlier run installed,
 # starts installing it again or uninstalling it: the program is started, its
 # rows set up and the confirmation answered. Sets run_pid and run_closing
-# (the closing box's title) and samples the largest anonymous memory of the
-# process that runs the program (under QEMU's user mode, the emulator's
-# process) until it ends; false with a FAIL line when the window or the
-# confirmation did not come.
+# (the closing box's title) and samples the largest anonymous memory that
+# the process that runs the program (under QEMU's user mode, the emulator's
+# process) holds for 0.2 s, until it ends; false with a FAIL line when the
+# window or the confirmation did not come.
 start_through_window() {
   local label=$1 exe=$2 mode=${3:-install} pid main confirmed=0 name
   local x=600 y=555 question='^Please confirm'
@@ -106,13 +106,22 @@ start_through_window() {
   run_pid=$pid
   (
     peak=0
+    declare -A previous=()
     while kill -0 "$pid" 2>/dev/null; do
       for p in $(pgrep -f "${name//./\\.}"); do
         # Only this prefix's: another run of the same program elsewhere on
         # the machine is not this one.
         grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$p/environ" 2>/dev/null || continue
         kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null)
-        ((${kb:-0} > peak)) && peak=$kb && echo "$peak" >"$WORK/peak-kb"
+        kb=${kb:-0}
+        # What two samples in a row see: on the first screens blocks of up
+        # to 1.7 MB live about 15 ms each, and a sample that hit one or
+        # missed it made two runs of one program differ by that much. What
+        # a program holds, an archive, an entry or the list of entries,
+        # stays.
+        held=$((kb < ${previous[$p]:-0} ? kb : ${previous[$p]:-0}))
+        previous[$p]=$kb
+        ((held > peak)) && peak=$held && echo "$peak" >"$WORK/peak-kb"
       done
       sleep 0.2
     done
