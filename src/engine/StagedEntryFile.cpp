@@ -96,9 +96,6 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
         return Outcome::unreadableEntry;
     }
 
-    if (size == 0)
-        temporary.reset();
-
     staged = true;
     return Outcome::staged;
 }
@@ -107,9 +104,6 @@ bool StagedEntryFile::moveIntoPlace()
 {
     if (! staged)
         return false;
-
-    if (temporary == nullptr)
-        return target.deleteFile(); // an entry without bytes creates no file
 
     // The move keeps the attribute: the plug-in must not arrive hidden.
     platform::setHidden (temporary->getFile(), false);

@@ -32,14 +32,14 @@ public:
 
     /** Decompresses the entry `name` reads (see payload::Archive::streamEntry)
         into a new temporary file, calling `onBlock` with the bytes so far. An
-        entry without bytes leaves no temporary file. */
+        entry without bytes is staged as an empty file: presets and markers
+        often are. */
     Outcome stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock = {});
 
     bool isStaged() const { return staged; }
 
-    /** Moves the staged file over the target; for an entry without bytes,
-        deletes the target instead. False when that failed or nothing is
-        staged; the staged file then stays until the next stage. */
+    /** Moves the staged file over the target. False when that failed or
+        nothing is staged; the staged file then stays until the next stage. */
     bool moveIntoPlace();
 
     /** The bytes that the last successful stage wrote. */
