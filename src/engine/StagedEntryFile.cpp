@@ -132,6 +132,20 @@ juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const ch
     }
 }
 
+juce::File StagedEntryFile::restoreMovedAside (const juce::File& target)
+{
+    if (target.exists() || platform::isLink (target) || ! target.getParentDirectory().isDirectory())
+        return {};
+
+    const auto pattern = "." + nameStem (target) + ".*" + asideSuffix;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        if (const auto aside = entry.getFile(); aside.moveFileTo (target))
+            return aside;
+
+    return {};
+}
+
 void StagedEntryFile::removeLeftovers (const juce::File& target)
 {
     if (platform::isLink (target))
@@ -143,18 +157,12 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
         return;
 
     // Beside the target: its temporary files, a bundle written beside it,
-    // and an earlier bundle moved aside for the new one. A run killed
-    // between the two moves of a swap left no bundle under the real name:
-    // the earlier one goes back.
+    // and an earlier bundle moved aside for the new one.
     const auto beside = "." + nameStem (target) + ".*";
+    restoreMovedAside (target);
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + asideSuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-    {
-        if (! target.exists() && ! platform::isLink (target) && entry.getFile().moveFileTo (target))
-            continue;
-
         deleteTree (entry.getFile());
-    }
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
         deleteTree (entry.getFile());

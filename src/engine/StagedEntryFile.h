@@ -56,6 +56,13 @@ public:
         in `suffix`. */
     static juce::File getUnusedSibling (const juce::File& target, const char* suffix = temporarySuffix);
 
+    /** A run killed between the two renames of a swap (see
+        platform::swapIn) left no bundle under the real name: the earlier
+        one, moved aside, goes back where nothing took its name. Returns the
+        name it went back from, or juce::File() when nothing went back. Links
+        are not followed. */
+    static juce::File restoreMovedAside (const juce::File& target);
+
     /** Clears up after a run killed during a write: the temporary files
         and folders beside `target` that were named for it, those anywhere
         below a folder target, and an earlier bundle moved aside, which goes
