@@ -106,11 +106,19 @@ bool StagedEntryFile::moveIntoPlace()
         return false;
 
     // The move keeps the attribute: the plug-in must not arrive hidden.
-    platform::setHidden (temporary->getFile(), false);
+    const auto file = temporary->getFile();
+    platform::setHidden (file, false);
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    // A few attempts, as TemporaryFile::overwriteTargetFileWithTemporary
+    // makes them: a virus scanner may still be reading the new file.
+    auto moved = false;
+
+    for (int attempt = 0; attempt < 5 && ! (moved = platform::moveFileReplacing (file, target)); ++attempt)
+        juce::Thread::sleep (100);
+
+    if (! moved)
     {
-        platform::setHidden (temporary->getFile(), true);
+        platform::setHidden (file, true);
         return false;
     }
 

@@ -69,6 +69,12 @@ bool allowDeletion (const juce::File& file);
     as it is. False when a change failed. */
 bool setHidden (const juce::File& file, bool hidden);
 
+/** Moves the file `from` to `to`, replacing a file there, in one rename.
+    Not JUCE's File::replaceFileIn: its ReplaceFileW under Wine first moves
+    the file at `to` to a new "rf….tmp" file beside it, and where that file
+    cannot be moved (held open by a host) leaves the new one behind. */
+bool moveFileReplacing (const juce::File& from, const juce::File& to);
+
 /** Puts `replacement` under the name `target`, and what lay there under the
     unused name `aside`, leaving nothing under `target` for as short a moment
     as the system allows: none where it swaps two names at once (renameat2's

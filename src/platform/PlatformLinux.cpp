@@ -165,6 +165,11 @@ bool allowDeletion (const juce::File& file)
 
 bool setHidden (const juce::File&, bool) { return true; }
 
+bool moveFileReplacing (const juce::File& from, const juce::File& to)
+{
+    return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
 bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside)
 {
     const auto r = replacement.getFullPathName();

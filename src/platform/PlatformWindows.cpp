@@ -209,6 +209,11 @@ bool setHidden (const juce::File& file, bool hidden)
     return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
 }
 
+bool moveFileReplacing (const juce::File& from, const juce::File& to)
+{
+    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside)
 {
     // Windows has no swap of two names: two renames, with nothing between.
