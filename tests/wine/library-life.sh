@@ -11,6 +11,9 @@
 #   - an update of the AAX bundle killed while the new bundle is written:
 #     the bundle's name still holds the earlier bundle whole, and the next
 #     run installs the new one, leaving nothing beside it;
+#   - a run killed between the two renames of the bundle's swap, as it
+#     leaves the earlier bundle (moved aside, none under its name): the
+#     next start puts it back under its name once "I Agree" is clicked;
 #   - a product whose plug-in files, a file of its bundle and presets are
 #     empty, installed where an earlier plug-in file and preset of those
 #     names lie: every one of them an empty file after "has finished!".
@@ -100,6 +103,31 @@ if [[ $(stat -c %s "$plugins/$PRODUCT.aaxplugin/Contents/x64/big.bin" 2>/dev/nul
   pass "the next run installs the new bundle whole and leaves nothing beside it"
 else
   fail "the next run installs the new bundle whole" "$(find "$plugins" -maxdepth 1 | tr '\n' ' ' | cut -c1-400)"
+fi
+
+# ---- a start after a kill between the swap's two renames -------------------
+
+bundle=$plugins/$PRODUCT.aaxplugin
+aside=$plugins/.$PRODUCT.aaxplugin.0badc0de.kestrune-old
+earlier=$(cd "$bundle" && find . -type f -exec md5sum {} + | sort)
+mv "$bundle" "$aside"
+put_back=0
+"$WINE" "$WORK/signed/aax-large.exe" >"$WORK/start-after-kill.log" 2>&1 &
+run_pid=$!
+if main=$(wait_for_window '^Kestrune' "$run_pid"); then
+  sleep 2
+  click "$main" 600 555
+  for _ in $(seq 120); do
+    [[ -d $bundle ]] && { put_back=1; break; }
+    sleep 0.5
+  done
+fi
+"$WINESERVER" -k 2>/dev/null
+wait "$run_pid" 2>/dev/null
+if ((put_back)) && [[ ! -e $aside && "$(cd "$bundle" && find . -type f -exec md5sum {} + | sort)" == "$earlier" ]]; then
+  pass "a start after a kill between the bundle's two renames: the bundle back under its name once \"I Agree\" is clicked, nothing left aside"
+else
+  fail "a start after a kill between the bundle's two renames puts the bundle back" "$(find "$plugins" -maxdepth 1 | tr '\n' ' ' | cut -c1-400)"
 fi
 
 # ---- entries without bytes -------------------------------------------------
