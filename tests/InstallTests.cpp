@@ -522,6 +522,35 @@ TEST (Install, ABundleWithAFileHeldByTheHostIsSwappedInAndTheEarlierOneClearedLa
     EXPECT_EQ (filesBelow (temp.folder), juce::StringArray()) << filesBelow (temp.folder).joinIntoString (" ");
 }
 
+TEST (Install, ABundleThatCannotBeMovedAsideIsAskedAboutAndKeptUntilRetrySwapsItOut)
+{
+    // The earlier bundle cannot be renamed: the swap leaves every name as it
+    // was and asks; "Retry" once it can swaps the new bundle in.
+    RowFiles row ("complete", layout::aax64);
+    TempFolder temp;
+    row.choose (temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+    makeFile (bundle / "Contents/x64/Lumetra.aaxplugin", "the earlier version");
+    auto immutable = std::make_unique<ScopedImmutable> (bundle);
+
+    if (! immutable->held)
+        GTEST_SKIP() << "chattr +i does not work here";
+
+    juce::StringArray duringTheQuestion;
+    row.questions.answer (RetryIgnoreCancel::retry, [&]
+                          {
+                              duringTheQuestion = filesBelow (temp.folder);
+                              immutable.reset(); });
+
+    EXPECT_EQ (row.install().ending, Ending::finished);
+    ASSERT_EQ (row.questions.seen.size(), 1u);
+    EXPECT_EQ (row.questions.seen[0].message, TargetFiles::couldNotRemoveFolder (bundle));
+    EXPECT_TRUE (duringTheQuestion.contains ("Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin")) << duringTheQuestion.joinIntoString (" ");
+    EXPECT_EQ ((bundle / "Contents/x64/Lumetra.aaxplugin").loadFileAsString(), juce::String::repeatedString ("aax64", 120));
+    EXPECT_EQ (filesBelow (temp.folder, juce::File::findFiles).size(), filesBelow (bundle, juce::File::findFiles).size() + 1) // and the record
+        << filesBelow (temp.folder).joinIntoString (" ");
+}
+
 TEST (Install, NamesWindowsWouldNotWriteAsNamedAreRefusedByTheInstallerAndTheCheckAlike)
 {
     // The vendor's check called these fine while the installer skipped them
