@@ -23,7 +23,7 @@ set(KESTRUNE_TEST_ARCHIVES "${CMAKE_BINARY_DIR}/test-archives")
 add_custom_command(
     OUTPUT "${KESTRUNE_TEST_ARCHIVES}/.stamp" "${KESTRUNE_TEST_ARCHIVES}/missing-name-and-logo.zip"
            "${KESTRUNE_TEST_ARCHIVES}/library-v1.zip" "${KESTRUNE_TEST_ARCHIVES}/library-v2.zip"
-           "${KESTRUNE_TEST_ARCHIVES}/aax-large.zip"
+           "${KESTRUNE_TEST_ARCHIVES}/aax-large.zip" "${KESTRUNE_TEST_ARCHIVES}/empty-files.zip"
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${KESTRUNE_TEST_ARCHIVES}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${KESTRUNE_TEST_ARCHIVES}/.stamp"
     DEPENDS "${PROJECT_SOURCE_DIR}/tests/archives/make_test_archives.py" "${PROJECT_SOURCE_DIR}/cmake/scripts/kzip.py"
@@ -76,9 +76,10 @@ if(CMAKE_CROSSCOMPILING)
                                OUTPUT "${CMAKE_BINARY_DIR}/LargeProduct.exe" EXCLUDE_FROM_ALL)
 
         # A library's life through the shipped program: two versions of a
-        # product whose banks are renamed between them, and one whose AAX
-        # bundle takes long enough to write for its update to be killed.
-        foreach(product IN ITEMS library-v1 library-v2 aax-large)
+        # product whose banks are renamed between them, one whose AAX
+        # bundle takes long enough to write for its update to be killed,
+        # and one whose files are empty.
+        foreach(product IN ITEMS library-v1 library-v2 aax-large empty-files)
             string(MAKE_C_IDENTIFIER "${product}" id)
             kestrune_add_installer(kestrune_${id} "${KESTRUNE_TEST_ARCHIVES}/${product}.zip" PROGRAM Kestrune_program
                                    OUTPUT "${CMAKE_BINARY_DIR}/tests/wine/${product}.exe" EXCLUDE_FROM_ALL)

@@ -34,6 +34,51 @@ TEST (Install, WritesTheFileAndReportsItsSteps)
     EXPECT_TRUE (row.questions.seen.empty());
 }
 
+TEST (Install, AnEntryWithoutBytesIsWrittenAsAnEmptyFileAndRemovedAgain)
+{
+    // Presets and markers are often empty: such an entry is a file like any
+    // other, also where an earlier file of its name lies.
+    struct Case
+    {
+        const layout::Row& row;
+        const char* file;
+        const char* earlier; // the bytes of a file there before, or none
+    };
+    const Case cases[] = {
+        { layout::vst64, "Lumetra.dll", nullptr },
+        { layout::vst3_64, "Lumetra.vst3", "the earlier version" },
+        { layout::aax64, "Lumetra.aaxplugin/Contents/Resources/empty.marker", nullptr },
+        { layout::contentLibrary, "Library.Lumetra/Presets/empty.tesk3", nullptr },
+        { layout::contentLibrary, "Library.Lumetra/Presets/cleared.tesk3", "a preset of the earlier version" },
+    };
+
+    for (const auto& c : cases)
+    {
+        RowFiles row ("empty-files", c.row);
+        TempFolder temp;
+        row.choose (temp.folder);
+        const auto file = temp / c.file;
+
+        if (c.earlier != nullptr)
+            makeFile (file, c.earlier);
+
+        EXPECT_EQ (row.install().ending, Ending::finished) << c.file;
+        EXPECT_TRUE (file.existsAsFile()) << c.file;
+        EXPECT_EQ (file.getSize(), 0) << c.file;
+        EXPECT_TRUE (row.questions.seen.empty()) << c.file << ": " << row.questions.describeSeen();
+        EXPECT_FALSE (filesBelow (temp.folder).joinIntoString (" ").contains (StagedEntryFile::temporarySuffix)) << c.file;
+
+        // The installation's record names it: the uninstallation takes it.
+        if (c.row.isBundle)
+        {
+            EXPECT_TRUE (InstallationRecord::read (row.target()).paths.contains (RelativePaths::of (file, row.target()))) << c.file;
+        }
+
+        EXPECT_EQ (row.uninstall(), Ending::finished) << c.file;
+        EXPECT_FALSE (file.exists()) << c.file;
+    }
+}
+
 TEST (Install, AFileWhereTheFolderMustGoIsAskedAboutAndRetryRetries)
 {
     RowFiles row ("complete", layout::vst64);
@@ -475,6 +520,35 @@ TEST (Install, ABundleWithAFileHeldByTheHostIsSwappedInAndTheEarlierOneClearedLa
 
     EXPECT_EQ (row.uninstall(), Ending::finished);
     EXPECT_EQ (filesBelow (temp.folder), juce::StringArray()) << filesBelow (temp.folder).joinIntoString (" ");
+}
+
+TEST (Install, ABundleThatCannotBeMovedAsideIsAskedAboutAndKeptUntilRetrySwapsItOut)
+{
+    // The earlier bundle cannot be renamed: the swap leaves every name as it
+    // was and asks; "Retry" once it can swaps the new bundle in.
+    RowFiles row ("complete", layout::aax64);
+    TempFolder temp;
+    row.choose (temp.folder);
+    const auto bundle = temp / "Lumetra.aaxplugin";
+    makeFile (bundle / "Contents/x64/Lumetra.aaxplugin", "the earlier version");
+    auto immutable = std::make_unique<ScopedImmutable> (bundle);
+
+    if (! immutable->held)
+        GTEST_SKIP() << "chattr +i does not work here";
+
+    juce::StringArray duringTheQuestion;
+    row.questions.answer (RetryIgnoreCancel::retry, [&]
+                          {
+                              duringTheQuestion = filesBelow (temp.folder);
+                              immutable.reset(); });
+
+    EXPECT_EQ (row.install().ending, Ending::finished);
+    ASSERT_EQ (row.questions.seen.size(), 1u);
+    EXPECT_EQ (row.questions.seen[0].message, TargetFiles::couldNotRemoveFolder (bundle));
+    EXPECT_TRUE (duringTheQuestion.contains ("Lumetra.aaxplugin/Contents/x64/Lumetra.aaxplugin")) << duringTheQuestion.joinIntoString (" ");
+    EXPECT_EQ ((bundle / "Contents/x64/Lumetra.aaxplugin").loadFileAsString(), juce::String::repeatedString ("aax64", 120));
+    EXPECT_EQ (filesBelow (temp.folder, juce::File::findFiles).size(), filesBelow (bundle, juce::File::findFiles).size() + 1) // and the record
+        << filesBelow (temp.folder).joinIntoString (" ");
 }
 
 TEST (Install, NamesWindowsWouldNotWriteAsNamedAreRefusedByTheInstallerAndTheCheckAlike)

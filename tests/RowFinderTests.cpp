@@ -134,3 +134,43 @@ TEST (RowFinders, TheLibraryAlwaysProposesTheProductsCommonFolder)
     EXPECT_EQ (proposal.chosen.getFullPathName(), getCommonProductFolder ("Lumetra").getFullPathName());
     EXPECT_TRUE (proposal.overlay);
 }
+
+TEST (RowFinders, ABundleThatAKilledSwapLeftAsideIsBackUnderItsNameAtStartUp)
+{
+    // A run killed between the swap's two renames leaves the earlier bundle
+    // aside and none under its name: the next start puts it back, where the
+    // last run wrote (a folder outside the usual one, which the finder then
+    // proposes for what it finds there) and where the finder proposes.
+    struct Case
+    {
+        const char* what;
+        juce::String folder, stored;
+    };
+    const Case cases[] = {
+        { "in the stored folder", "Old", "Old" },
+        { "in the proposed folder, nothing stored", avid + "/Orvane", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        CleanSettings clean;
+        Installer installer ("complete");
+        const auto root = installer.programFilesRoot.folder;
+        below (root, avid).createDirectory();
+        const auto folder = below (root, c.folder);
+        const auto aside = folder / ".Lumetra.aaxplugin.0badc0de.kestrune-old";
+        makeFile (aside / "Contents/x64/Lumetra.aaxplugin", "the earlier version");
+        makeFile (folder / ".Lumetra.aaxplugin.0badc0de.kestrune-partial/Contents/x64/Lumetra.aaxplugin", "half of the new one");
+
+        if (c.stored.isNotEmpty())
+            installer.component->getSettings().setValue ("InstallLocation_AAX_64", below (root, c.stored).getFullPathName());
+
+        installer.agree();
+        const auto bundle = folder / "Lumetra.aaxplugin";
+        EXPECT_EQ ((bundle / "Contents/x64/Lumetra.aaxplugin").loadFileAsString(), "the earlier version") << c.what;
+        EXPECT_FALSE (aside.exists()) << c.what;
+        EXPECT_EQ (installer.row ("AAX_64")->locationChooser.getCurrentFile(), folder) << c.what;
+        EXPECT_TRUE (installer.component->setupLog.getView().getText().contains ("Package put back that an interrupted run had moved aside: " + bundle.getFullPathName() + "\n"))
+            << c.what << ": " << installer.component->setupLog.getView().getText();
+    }
+}

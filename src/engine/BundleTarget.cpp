@@ -170,16 +170,10 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
 
     auto swapped = false;
 
+    // A run killed in the middle of the swap leaves the earlier bundle
+    // aside, which the next start puts back.
     if (! questions.retryAsking ([&]
-                                 {
-                                     if (target.exists() && ! target.moveFileTo (aside))
-                                         return false;
-
-                                     if (staged.moveFileTo (target))
-                                         return swapped = true;
-
-                                     aside.moveFileTo (target);
-                                     return false; },
+                                 { return swapped = platform::swapIn (staged, target, aside); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
     {

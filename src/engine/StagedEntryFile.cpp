@@ -96,9 +96,6 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
         return Outcome::unreadableEntry;
     }
 
-    if (size == 0)
-        temporary.reset();
-
     staged = true;
     return Outcome::staged;
 }
@@ -108,15 +105,20 @@ bool StagedEntryFile::moveIntoPlace()
     if (! staged)
         return false;
 
-    if (temporary == nullptr)
-        return target.deleteFile(); // an entry without bytes creates no file
-
     // The move keeps the attribute: the plug-in must not arrive hidden.
-    platform::setHidden (temporary->getFile(), false);
+    const auto file = temporary->getFile();
+    platform::setHidden (file, false);
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    // A few attempts, as TemporaryFile::overwriteTargetFileWithTemporary
+    // makes them: a virus scanner may still be reading the new file.
+    auto moved = false;
+
+    for (int attempt = 0; attempt < 5 && ! (moved = platform::moveFileReplacing (file, target)); ++attempt)
+        juce::Thread::sleep (100);
+
+    if (! moved)
     {
-        platform::setHidden (temporary->getFile(), true);
+        platform::setHidden (file, true);
         return false;
     }
 
@@ -138,6 +140,20 @@ juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const ch
     }
 }
 
+juce::File StagedEntryFile::restoreMovedAside (const juce::File& target)
+{
+    if (target.exists() || platform::isLink (target) || ! target.getParentDirectory().isDirectory())
+        return {};
+
+    const auto pattern = "." + nameStem (target) + ".*" + asideSuffix;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        if (const auto aside = entry.getFile(); aside.moveFileTo (target))
+            return aside;
+
+    return {};
+}
+
 void StagedEntryFile::removeLeftovers (const juce::File& target)
 {
     if (platform::isLink (target))
@@ -149,18 +165,12 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
         return;
 
     // Beside the target: its temporary files, a bundle written beside it,
-    // and an earlier bundle moved aside for the new one. A run killed
-    // between the two moves of a swap left no bundle under the real name:
-    // the earlier one goes back.
+    // and an earlier bundle moved aside for the new one.
     const auto beside = "." + nameStem (target) + ".*";
+    restoreMovedAside (target);
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + asideSuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-    {
-        if (! target.exists() && ! platform::isLink (target) && entry.getFile().moveFileTo (target))
-            continue;
-
         deleteTree (entry.getFile());
-    }
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
         deleteTree (entry.getFile());

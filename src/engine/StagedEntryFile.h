@@ -32,14 +32,14 @@ public:
 
     /** Decompresses the entry `name` reads (see payload::Archive::streamEntry)
         into a new temporary file, calling `onBlock` with the bytes so far. An
-        entry without bytes leaves no temporary file. */
+        entry without bytes is staged as an empty file: presets and markers
+        often are. */
     Outcome stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock = {});
 
     bool isStaged() const { return staged; }
 
-    /** Moves the staged file over the target; for an entry without bytes,
-        deletes the target instead. False when that failed or nothing is
-        staged; the staged file then stays until the next stage. */
+    /** Moves the staged file over the target. False when that failed or
+        nothing is staged; the staged file then stays until the next stage. */
     bool moveIntoPlace();
 
     /** The bytes that the last successful stage wrote. */
@@ -55,6 +55,13 @@ public:
         leftover of a write takes: hidden, named for the target, and ending
         in `suffix`. */
     static juce::File getUnusedSibling (const juce::File& target, const char* suffix = temporarySuffix);
+
+    /** A run killed between the two renames of a swap (see
+        platform::swapIn) left no bundle under the real name: the earlier
+        one, moved aside, goes back where nothing took its name. Returns the
+        name it went back from, or juce::File() when nothing went back. Links
+        are not followed. */
+    static juce::File restoreMovedAside (const juce::File& target);
 
     /** Clears up after a run killed during a write: the temporary files
         and folders beside `target` that were named for it, those anywhere

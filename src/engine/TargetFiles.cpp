@@ -406,6 +406,20 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
     return remaining;
 }
 
+juce::String TargetFiles::restoreBundleLeftAside (const juce::File& folder)
+{
+    // Only a bundle written beside its place is ever moved aside.
+    if (! description.isBundle || description.isUpdatedInPlace() || ! folder.isDirectory())
+        return {};
+
+    const auto target = folder.getChildFile (description.fileName);
+
+    if (StagedEntryFile::restoreMovedAside (target) == juce::File())
+        return {};
+
+    return "Package put back that an interrupted run had moved aside: " + target.getFullPathName();
+}
+
 TargetFiles::Ending TargetFiles::uninstall (const Plan& plan)
 {
     if (! plan.ticked)

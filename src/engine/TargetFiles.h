@@ -116,6 +116,13 @@ public:
     /** removeExisting for "Uninstall", with what a killed write left. */
     Ending uninstall (const Plan& plan);
 
+    /** At start-up, for the row's folder: a bundle that a run killed in the
+        middle of its swap left aside goes back under its name (see
+        StagedEntryFile::restoreMovedAside), so that the finders find it
+        and a plan sees it. The line for the log, or "" when nothing went
+        back. */
+    juce::String restoreBundleLeftAside (const juce::File& folder);
+
     /** The questions after a failed write or removal. */
     static juce::String pleaseCloseApplications (const juce::String& couldNot, const juce::File& target);
     static juce::String couldNotCreateFile (const juce::File& target);

@@ -209,6 +209,31 @@ bool setHidden (const juce::File& file, bool hidden)
     return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
 }
 
+bool moveFileReplacing (const juce::File& from, const juce::File& to)
+{
+    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside)
+{
+    // Windows has no swap of two names: two renames, with nothing between.
+    const auto r = replacement.getFullPathName();
+    const auto t = target.getFullPathName();
+    const auto a = aside.getFullPathName();
+
+    if (::GetFileAttributesW (t.toWideCharPointer()) == INVALID_FILE_ATTRIBUTES)
+        return ::MoveFileExW (r.toWideCharPointer(), t.toWideCharPointer(), 0) != 0;
+
+    if (! ::MoveFileExW (t.toWideCharPointer(), a.toWideCharPointer(), 0))
+        return false;
+
+    if (::MoveFileExW (r.toWideCharPointer(), t.toWideCharPointer(), 0))
+        return true;
+
+    ::MoveFileExW (a.toWideCharPointer(), t.toWideCharPointer(), 0);
+    return false;
+}
+
 void useFineTimerResolution()
 {
     // winmm is delay-loaded from the system folder (DllSearchPathWindows.cpp).

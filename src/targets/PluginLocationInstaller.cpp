@@ -62,7 +62,14 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
     if (location.isEmpty())
         location = owner->getSettings().getValue (getGenericLocationKey(), {});
 
-    locationChooser.setCurrentFile (getInitialLocation(), true, juce::dontSendNotification);
+    // Where the last run wrote, before the finders look for what lies there,
+    // and where they propose.
+    if (juce::File::isAbsolutePath (location))
+        restoreBundleLeftAside (juce::File (location));
+
+    const auto initialLocation = getInitialLocation();
+    restoreBundleLeftAside (initialLocation);
+    locationChooser.setCurrentFile (initialLocation, true, juce::dontSendNotification);
     enableToggle.setButtonText (getDisplayName());
 
     if (getFiles().isInArchive())
@@ -73,6 +80,12 @@ void RowOwner::PluginLocationInstaller::initialiseRow()
             << owner->getArchive().listEntries();
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", message, "OK");
     quitApplication (ReturnCode::missingTargetFiles);
+}
+
+void RowOwner::PluginLocationInstaller::restoreBundleLeftAside (const juce::File& folder)
+{
+    if (const auto line = getFiles().restoreBundleLeftAside (folder); line.isNotEmpty())
+        owner->showStatus (line);
 }
 
 void RowOwner::PluginLocationInstaller::takePlan()

@@ -104,6 +104,10 @@ public:
     virtual juce::File getFixedFolderAbove();
 
 private:
+    /** A bundle of this row that a killed run left aside in `folder` goes
+        back, with a line in the log. */
+    void restoreBundleLeftAside (const juce::File& folder);
+
     /** Paints how the row's run ended. */
     void endRow (engine::TargetFiles::Ending ending, const juce::String& notDoneText);
 

@@ -106,6 +106,14 @@ def archives():
     # A bundle whose write takes long enough to be killed in the middle: a
     # 400 MB binary of zeros, 400 KB deflated.
     yield "aax-large", plugins() + aax(files=[kzip.file(f"AAX/{P}.aaxplugin/Contents/x64/big.bin", bytes(400 << 20))]) + meta()
+    # Files without bytes, as presets and markers often are: two plug-in
+    # files, one of the bundle and two presets of the library.
+    yield "empty-files", [kzip.file(e.name, b"" if e.name.startswith(("VST 64bit/", "VST3 64bit/")) else e.data)
+                          for e in plugins()] + aax(files=[
+        kzip.file(f"AAX/{P}.aaxplugin/Contents/Resources/empty.marker", b"")]) + [
+        kzip.folder("ContentLibrary/"), kzip.folder("ContentLibrary/Presets/"),
+        kzip.file("ContentLibrary/Presets/a.tesk3", b"preset a"), kzip.file("ContentLibrary/Presets/empty.tesk3", b""),
+        kzip.file("ContentLibrary/Presets/cleared.tesk3", b"")] + meta()
     # Nothing of any row can be read whole.
     yield "nothing-readable", damaged(plugins(with32=False) + aax()) + meta()
     yield "damaged-vst3", [e if not e.name.startswith("VST3 64bit/") else

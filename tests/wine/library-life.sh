@@ -10,7 +10,13 @@
 #     too), and the user's files stay;
 #   - an update of the AAX bundle killed while the new bundle is written:
 #     the bundle's name still holds the earlier bundle whole, and the next
-#     run installs the new one, leaving nothing beside it.
+#     run installs the new one, leaving nothing beside it;
+#   - a run killed between the two renames of the bundle's swap, as it
+#     leaves the earlier bundle (moved aside, none under its name): the
+#     next start puts it back under its name once "I Agree" is clicked;
+#   - a product whose plug-in files, a file of its bundle and presets are
+#     empty, installed where an earlier plug-in file and preset of those
+#     names lie: every one of them an empty file after "has finished!".
 #
 #   tests/wine/library-life.sh <build-dir>
 # Prints one PASS/FAIL line per check and exits non-zero on any FAIL.
@@ -24,12 +30,12 @@ SUITE="wine library life"
 source tests/wine/window-driver.sh
 
 echo "== building the installers of the library's versions"
-if ! cmake --build "$BUILD" --target kestrune_library_v1 kestrune_library_v2 kestrune_aax_large >"$WORK/build.log" 2>&1; then
+if ! cmake --build "$BUILD" --target kestrune_library_v1 kestrune_library_v2 kestrune_aax_large kestrune_empty_files >"$WORK/build.log" 2>&1; then
   fail "installers of the library's versions build" "$(tail -c 600 "$WORK/build.log")"
   finish
 fi
 mkdir -p "$WORK/signed"
-for product in library-v1 library-v2 aax-large; do
+for product in library-v1 library-v2 aax-large empty-files; do
   if ! tests/release/sign-test-exe.sh "$BUILD/tests/wine/$product.exe" "$WORK/signed/$product.exe" >"$WORK/sign.log" 2>&1; then
     fail "signed copy of $product.exe" "$(tail -c 400 "$WORK/sign.log")"
     finish
@@ -97,5 +103,51 @@ if [[ $(stat -c %s "$plugins/$PRODUCT.aaxplugin/Contents/x64/big.bin" 2>/dev/nul
   pass "the next run installs the new bundle whole and leaves nothing beside it"
 else
   fail "the next run installs the new bundle whole" "$(find "$plugins" -maxdepth 1 | tr '\n' ' ' | cut -c1-400)"
+fi
+
+# ---- a start after a kill between the swap's two renames -------------------
+
+bundle=$plugins/$PRODUCT.aaxplugin
+aside=$plugins/.$PRODUCT.aaxplugin.0badc0de.kestrune-old
+earlier=$(cd "$bundle" && find . -type f -exec md5sum {} + | sort)
+mv "$bundle" "$aside"
+put_back=0
+"$WINE" "$WORK/signed/aax-large.exe" >"$WORK/start-after-kill.log" 2>&1 &
+run_pid=$!
+if main=$(wait_for_window '^Kestrune' "$run_pid"); then
+  sleep 2
+  click "$main" 600 555
+  for _ in $(seq 120); do
+    [[ -d $bundle ]] && { put_back=1; break; }
+    sleep 0.5
+  done
+fi
+"$WINESERVER" -k 2>/dev/null
+wait "$run_pid" 2>/dev/null
+if ((put_back)) && [[ ! -e $aside && "$(cd "$bundle" && find . -type f -exec md5sum {} + | sort)" == "$earlier" ]]; then
+  pass "a start after a kill between the bundle's two renames: the bundle back under its name once \"I Agree\" is clicked, nothing left aside"
+else
+  fail "a start after a kill between the bundle's two renames puts the bundle back" "$(find "$plugins" -maxdepth 1 | tr '\n' ' ' | cut -c1-400)"
+fi
+
+# ---- entries without bytes -------------------------------------------------
+
+# Presets and markers are often empty: each such entry is written as an empty
+# file, the two over an earlier file of the same name.
+rm -rf "$appdata/Orvane/Kestrune" "$programdata/Orvane/$PRODUCT" "$pf86/VSTPlugins" "$pf64/VSTPlugins" \
+  "$pf86/Common Files/VST3" "$pf64/Common Files/VST3" "$pf64/Common Files/Avid"
+mkdir -p "$pf64/Common Files/Avid/Audio/Plug-Ins" "$pf64/Common Files/VST3/Orvane" "$library/Presets"
+echo "the earlier version" >"$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3"
+echo "an earlier preset" >"$library/Presets/cleared.tesk3"
+ends_finished "entries without bytes" "$WORK/signed/empty-files.exe" update || finish
+not_empty=""
+for f in "$pf64/VSTPlugins/Orvane/$PRODUCT.dll" "$pf64/Common Files/VST3/Orvane/$PRODUCT.vst3" \
+  "$plugins/$PRODUCT.aaxplugin/Contents/Resources/empty.marker" "$library/Presets/empty.tesk3" "$library/Presets/cleared.tesk3"; do
+  [[ -f $f && ! -s $f ]] || not_empty+=" $f ($(stat -c %s "$f" 2>/dev/null || echo missing))"
+done
+if [[ -z $not_empty && "$(cat "$library/Presets/a.tesk3" 2>/dev/null)" == "preset a" ]]; then
+  pass "entries without bytes: a plug-in file, one over an earlier file, a file of the bundle and presets, one over an earlier preset, each an empty file"
+else
+  fail "entries without bytes are written as empty files" "not empty files:$not_empty"
 fi
 finish

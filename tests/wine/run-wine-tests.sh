@@ -12,7 +12,8 @@
 #     64-bit prefix (WoW64): start-up facts, metadata failures with their
 #     full return codes, earlier installations found below C:\Program
 #     Files\Common Files, install, second start and uninstall, a plug-in file
-#     held open by a host, and screenshots of the rows and the boxes
+#     held open by a host (answered with "Retry", and with "Ignore"), and
+#     screenshots of the rows and the boxes
 #   - the same exe in a 32-bit prefix, with the 64-bit rows disabled (not
 #     with a Wine of KESTRUNE_WINE_DIR, which has no 32-bit prefix)
 #
@@ -415,6 +416,27 @@ flow_cases() {
     pass "file held open without delete sharing $who: 'An error has occurred' names it, Retry after release finishes"
   else
     fail "file held open without delete sharing $who" "holder: $(tr '\n' ' ' <"$WORK/hold.out"); $(grep -e '^BOX' -e '^RC' "$WORK/held.out" | cut -c1-200 | tr '\n' ' ')"
+  fi
+
+  # e2. The same file held and "Ignore" at each question: the row is not
+  # installed, and its folder holds the plug-in and nothing beside it (Wine's
+  # ReplaceFileW left an empty "rf….tmp" there when it could not move the
+  # file it was to replace). The holder outlasts the run and goes with the
+  # prefix's server.
+  : >"$WORK/hold.out"
+  "$WINE" "$WORK/bin/hold_file.exe" "$(to_windows "$held")" 90000 >"$WORK/hold.out" 2>&1 &
+  holder=$!
+  for _ in $(seq 100); do grep -q '^HOLDING' "$WORK/hold.out" && break; sleep 0.05; done
+  autopilot ignored "$install;box:Installation incomplete!=OK$(printf ';box:An error has occurred=Ignore%.0s' {1..4})" complete
+  "$WINESERVER" -k 2>/dev/null
+  wait "$holder" 2>/dev/null
+  local beside
+  beside=$(cd "$(dirname "$held")" && find . -mindepth 1 -printf '%P ')
+  if grep -qF 'BOX An error has occurred|Please close all running applications. Could not remove/replace the file:\nC:\Program Files\Common Files\VST3\Orvane\Lumetra.vst3' "$WORK/ignored.out" &&
+    grep -q '^BOX Installation incomplete!|' "$WORK/ignored.out" && [[ $beside == "Lumetra.vst3 " ]]; then
+    pass "file held open, \"Ignore\" at each question $who: 'Installation incomplete!', the plug-in folder holds the plug-in alone"
+  else
+    fail "file held open, \"Ignore\" at each question $who" "in the folder: $beside; holder: $(tr '\n' ' ' <"$WORK/hold.out"); $(grep -e '^BOX' -e '^RC' "$WORK/ignored.out" | cut -c1-200 | tr '\n' ' ')"
   fi
 
   autopilot uninstall "box:Uninstalling: =Uninstall Now!;box:Uninstallation has finished!=OK;click:I Agree;ready;click:Uninstall" complete
