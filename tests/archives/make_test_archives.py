@@ -64,6 +64,8 @@ def archives():
     yield "missing-logo", plugins() + aax() + meta(skip=("logo.svg",))
     yield "missing-name-and-logo", plugins() + aax() + meta(skip=("productName.txt", "logo.svg"))
     yield "undecodable-logo", plugins() + aax() + meta(logo_svg="this is no picture")
+    # Another product of the same vendor: its installer runs beside this one's.
+    yield "other-product", meta(productName_txt="Nimbra")
     # The 64-bit VST row's file is missing: only a folder of that name.
     yield "missing-vst64", [kzip.file(f"VST 64bit/{P}.dll/inner.bin", b"x")] + [
         e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
