@@ -38,8 +38,15 @@ bool KestruneApplication::moreThanOneInstanceAllowed()
 void KestruneApplication::initialise (const juce::String& commandLine)
 {
     // With no display JUCE knows no screen, and placing the window on one
-    // crashes; no box could say why, so the terminal is told.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // crashes; no box could say why, so the terminal is told. Without
+    // DISPLAY, JUCE would open :0, wherever a server answers there.
+#if JUCE_LINUX
+    const auto displayNamed = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+#else
+    const auto displayNamed = true;
+#endif
+
+    if (! displayNamed || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         std::fputs ((getApplicationName() + " needs a display to show its window.\n").toRawUTF8(), stderr);
         quitApplication (ReturnCode::noDisplay);
