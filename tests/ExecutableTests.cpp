@@ -83,11 +83,10 @@ TEST (Executable, WithoutADisplayTheShippedProgramSaysSoAndEndsWith4000)
     };
     const Case cases[] = {
         { "no display at all", false, "exec env -u DISPLAY \"$0\"" },
-        { "a server answering at :0", true,
-          "mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix || exit 99; "
-          "Xvfb :0 -nolock -nolisten tcp >/dev/null 2>&1 & server=$!; "
-          "for i in $(seq 100); do [ -S /tmp/.X11-unix/X0 ] && break; sleep 0.1; done; "
-          "env -u DISPLAY timeout 20 \"$0\"; status=$?; kill $server; exit $status" },
+        { "a server answering at :0", true, "mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix || exit 99; "
+                                            "Xvfb :0 -nolock -nolisten tcp >/dev/null 2>&1 & server=$!; "
+                                            "for i in $(seq 100); do [ -S /tmp/.X11-unix/X0 ] && break; sleep 0.1; done; "
+                                            "env -u DISPLAY timeout 20 \"$0\"; status=$?; kill $server; exit $status" },
     };
 
     for (const auto& c : cases)

@@ -97,7 +97,8 @@ TEST (Flow, OneRunOfAProductsInstallerAtATime)
     // A first run that holds at its rows until the test lets it install.
     RunningInstaller first (autopilotExecutable(),
                             "box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
-                            "click:I Agree;ready;file:" + goAhead.getFullPathName() + ";click:Install Now!",
+                            "click:I Agree;ready;file:"
+                                + goAhead.getFullPathName() + ";click:Install Now!",
                             "complete",
                             m.environment());
     ASSERT_TRUE (first.waitForLine ("STEP ready"));
