@@ -355,6 +355,17 @@ flow_cases() {
     fail "missing VST 64bit file $who" "expected the box and RC=3000: $(tail_of vst64)"
   fi
 
+  # The same in an installer built without the check, over an archive whose
+  # list of entries is longer than the screen: the box holds all of it (a
+  # box's own lines keep 2,048 characters and were cut at the screen).
+  autopilot vst64-long "box:Internal Error=OK;click:I Agree" missing-vst64-long-list
+  if grep -q '^BOX Internal Error|Please contact support:\\n\\npath not found:\\nVST 64bit/Lumetra.dll\\n.*Extras/Note399.txt' "$WORK/vst64-long.out" &&
+    [[ $(rc_of vst64-long) == 3000 ]]; then
+    pass "missing VST 64bit file, 400 more entries $who: 'Internal Error' lists every entry, return code 3000"
+  else
+    fail "missing VST 64bit file, 400 more entries $who" "expected every entry and RC=3000: $(tail_of vst64-long)"
+  fi
+
   # c. Earlier installations below C:\Program Files\Common Files.
   fresh_state
   mkdir -p "$PF64/Common Files/VST3/Sub/Lumetra.vst3/Contents/x86_64-win" "$PF64/Common Files/Avid/Audio/Plug-Ins"
@@ -524,6 +535,43 @@ shipped_one_run_at_a_time() {
   "$WINESERVER" -k 2>/dev/null
 }
 
+# The shipped program with that archive appended unchecked: its "Internal
+# Error" box after "I Agree" lies within the screen (a screenshot to look at).
+shipped_long_box() {
+  local exe=$WORK/unchecked/Kestrune.exe pid main box WIDTH HEIGHT X Y border shot=$SHOTS/internal-error-long-list.png
+  mkdir -p "$WORK/unchecked"
+  if ! python3 cmake/scripts/append_archive.py "$BUILD/program/Kestrune.exe" "$ARCHIVES/missing-vst64-long-list.zip" "$exe" >/dev/null; then
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "append_archive.py failed"
+    return
+  fi
+  "$WINE" "$exe" >"$WORK/unchecked.log" 2>&1 &
+  pid=$!
+  if ! main=$(wait_for_window '^Kestrune' "$pid"); then
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "no window: $(tail -c 300 "$WORK/unchecked.log")"
+    return
+  fi
+  sleep 2
+  # "I Agree", at (600, 555) of the 800 x 600 content within Wine's frame.
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)=')"
+  border=$(((WIDTH - 800) / 2))
+  xdotool mousemove --window "$main" $((border + 600)) $((HEIGHT - 600 - border + 555)) click 1
+  screenshot "$shot" '^Internal Error' "$pid"
+  box=$?
+  if ((box == 0)); then
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^Internal Error' | head -1)")"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Internal Error' | head -1)" 2>/dev/null
+    xdotool key --clearmodifiers Return
+  fi
+  wait "$pid"
+  local rc=$?
+  if ((box == 0 && X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768 && rc == 3000 % 256)); then
+    pass "Kestrune.exe without the check: the long 'Internal Error' box lies within the screen (${WIDTH}x$HEIGHT at $X,$Y; screenshot $shot), exit status 3000 % 256"
+  else
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "box status $box, ${WIDTH:-?}x${HEIGHT:-?} at ${X:-?},${Y:-?} on 1024x768, exit status $rc"
+  fi
+  "$WINESERVER" -k 2>/dev/null
+}
+
 # window_shot <file name> <line to wait for> <what> [script]: the autopilot
 # left running until its window (SHOT_WINDOW, default the main one) and the
 # line are there, then the screen.
@@ -570,6 +618,7 @@ else
   use_prefix win64
   flow_cases
   shipped_one_run_at_a_time
+  shipped_long_box
 
   # Under 32-bit Windows the 64-bit rows are shown but cannot be chosen.
   if ((!HAVE_WIN32)); then
