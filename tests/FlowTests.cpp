@@ -139,6 +139,21 @@ TEST (Flow, OneRunOfAProductsInstallerAtATime)
     EXPECT_TRUE (next.saw ("STEP ready"));
 }
 
+TEST (Flow, ALockThatCannotBeMadeLetsTheRunGoOnAndIsLogged)
+{
+    // A file where the settings' folder would be: the lock file beside the
+    // settings cannot be made. The lock guards against a second run; it is
+    // no condition for the first.
+    Machine m;
+    makeFile (m.home / "Orvane", "not a folder");
+
+    auto run = runInstaller (autopilotExecutable(), "click:I Agree;ready;ctrlalt;log;quit", "complete", m.environment());
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.returnValue, 0);
+    EXPECT_EQ (run.boxes(), "");
+    EXPECT_TRUE (run.lines.joinIntoString ("\n").contains ("No lock against a second run: ")) << run.lines.joinIntoString ("\n");
+}
+
 TEST (Flow, CancelInTheSecondOfFiveRowsKeepsTheFirstAndTouchesNoOther)
 {
     Machine m;
