@@ -147,7 +147,7 @@ TEST (Flow, ALockThatCannotBeMadeLetsTheRunGoOnAndIsLogged)
     Machine m;
     makeFile (m.home / "Orvane", "not a folder");
 
-    auto run = runInstaller (autopilotExecutable(), "click:I Agree;ready;ctrlalt;log;quit", "complete", m.environment());
+    auto run = runInstaller (autopilotExecutable(), "box:Already running=OK;click:I Agree;ready;ctrlalt;log;quit", "complete", m.environment());
     ASSERT_TRUE (run.finished);
     EXPECT_EQ (run.returnValue, 0);
     EXPECT_EQ (run.boxes(), "");
