@@ -16,6 +16,9 @@
 #     killed run freeing its place), and screenshots of the rows and the boxes
 #   - the shipped exe started twice: the second start's box and 4001, and
 #     a killed first run that blocks no later one
+#   - the shipped program with an archive appended unchecked that lacks a
+#     row's files: its "Internal Error" box, listing 400 more entries, whole
+#     and within the screen (a screenshot)
 #   - the same exe in a 32-bit prefix, with the 64-bit rows disabled (not
 #     with a Wine of KESTRUNE_WINE_DIR, which has no 32-bit prefix)
 #
