@@ -69,12 +69,44 @@ TEST (Executable, CancelOrClosingTheWindowEndsWithZero)
 
 TEST (Executable, WithoutADisplayTheShippedProgramSaysSoAndEndsWith4000)
 {
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { "env", "-u", "DISPLAY", KESTRUNE_EXE }, juce::ChildProcess::wantStdErr));
-    const auto errors = process.readAllProcessOutput();
-    ASSERT_TRUE (process.waitForProcessToFinish (30000));
-    EXPECT_EQ (errors, juce::String ("Kestrune needs a display to show its window.\n"));
-    EXPECT_EQ (process.getExitCode(), 4000u % 256u); // POSIX passes the low 8 bits on
+    // Without DISPLAY, JUCE itself would open :0: alone, and where a server
+    // answers there (an Xvfb of the test's own, at :0 in a mount and network
+    // namespace of its own, so that no other display is touched or seen).
+    juce::ChildProcess probe;
+    const auto namespaces = probe.start ("unshare -m -n true") && probe.waitForProcessToFinish (10000) && probe.getExitCode() == 0;
+
+    struct Case
+    {
+        const char* what;
+        bool inNamespace;
+        const char* script; // $0 is the program
+    };
+    const Case cases[] = {
+        { "no display at all", false, "exec env -u DISPLAY \"$0\"" },
+        { "a server answering at :0", true, "mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix || exit 99; "
+                                            "Xvfb :0 -nolock -nolisten tcp >/dev/null 2>&1 & server=$!; "
+                                            "for i in $(seq 100); do [ -S /tmp/.X11-unix/X0 ] && break; sleep 0.1; done; "
+                                            "env -u DISPLAY timeout 20 \"$0\"; status=$?; kill $server; exit $status" },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.inNamespace && ! namespaces)
+            GTEST_SKIP() << "this machine allows no namespaces (unshare -m -n): " << c.what << " is not tried";
+
+        juce::StringArray command;
+
+        if (c.inNamespace)
+            command.addArray ({ "unshare", "-m", "-n" });
+
+        command.addArray ({ "sh", "-c", c.script, KESTRUNE_EXE });
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdErr)) << c.what;
+        const auto errors = process.readAllProcessOutput();
+        ASSERT_TRUE (process.waitForProcessToFinish (30000)) << c.what;
+        EXPECT_EQ (errors, juce::String ("Kestrune needs a display to show its window.\n")) << c.what;
+        EXPECT_EQ (process.getExitCode(), 4000u % 256u) << c.what; // POSIX passes the low 8 bits on
+    }
 }
 
 TEST (Executable, ARowWhoseFilesAreMissingEndsWith3000)

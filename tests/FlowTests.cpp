@@ -89,6 +89,71 @@ TEST (Flow, InstallEveryRowThenProposeTheSameFoldersThenUninstall)
     EXPECT_EQ (m.settingsFile().loadFileAsString(), settingsBefore);
 }
 
+TEST (Flow, OneRunOfAProductsInstallerAtATime)
+{
+    Machine m;
+    const auto goAhead = m.root / "go-ahead";
+
+    // A first run that holds at its rows until the test lets it install.
+    RunningInstaller first (autopilotExecutable(),
+                            "box:Please confirm the installation settings:=Install Now!;box:Installation has finished!=OK;"
+                            "click:I Agree;ready;file:"
+                                + goAhead.getFullPathName() + ";click:Install Now!",
+                            "complete",
+                            m.environment());
+    ASSERT_TRUE (first.waitForLine ("STEP ready"));
+
+    // A second start of the same product's installer says so and touches
+    // nothing; another product's starts as usual.
+    auto second = runInstaller (autopilotExecutable(), "box:Already running=OK;click:I Agree;ready;quit", "complete", m.environment());
+    ASSERT_TRUE (second.finished);
+    EXPECT_EQ (second.returnValue, 4001);
+    EXPECT_EQ (second.exitCode, 4001 % 256);
+    EXPECT_EQ (second.boxes(), "Already running|The installer of Lumetra is already running.");
+    EXPECT_FALSE (second.saw ("STEP click:I Agree"));
+
+    auto other = runInstaller (autopilotExecutable(), "click:Cancel", "other-product", m.environment());
+    ASSERT_TRUE (other.finished);
+    EXPECT_EQ (other.returnValue, 0);
+    EXPECT_EQ (other.boxes(), "");
+
+    // The first goes on as if alone.
+    makeFile (goAhead, "go");
+    auto install = first.finish();
+    ASSERT_TRUE (install.finished);
+    EXPECT_EQ (install.returnValue, 0);
+    EXPECT_TRUE (install.saw ("BOX Installation has finished!|"));
+    EXPECT_TRUE ((m.x64 / "VSTPlugins/Orvane/Lumetra.dll").existsAsFile());
+
+    // A run killed while it holds the lock blocks no later one.
+    {
+        RunningInstaller killed (autopilotExecutable(), "click:I Agree;ready", "complete", m.environment());
+        ASSERT_TRUE (killed.waitForLine ("STEP ready"));
+        killed.kill();
+    }
+
+    auto next = runInstaller (autopilotExecutable(), "click:I Agree;ready;quit", "complete", m.environment());
+    ASSERT_TRUE (next.finished);
+    EXPECT_EQ (next.returnValue, 0);
+    EXPECT_EQ (next.boxes(), "");
+    EXPECT_TRUE (next.saw ("STEP ready"));
+}
+
+TEST (Flow, ALockThatCannotBeMadeLetsTheRunGoOnAndIsLogged)
+{
+    // A file where the settings' folder would be: the lock file beside the
+    // settings cannot be made. The lock guards against a second run; it is
+    // no condition for the first.
+    Machine m;
+    makeFile (m.home / "Orvane", "not a folder");
+
+    auto run = runInstaller (autopilotExecutable(), "box:Already running=OK;click:I Agree;ready;ctrlalt;log;quit", "complete", m.environment());
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.returnValue, 0);
+    EXPECT_EQ (run.boxes(), "");
+    EXPECT_TRUE (run.lines.joinIntoString ("\n").contains ("No lock against a second run: ")) << run.lines.joinIntoString ("\n");
+}
+
 TEST (Flow, CancelInTheSecondOfFiveRowsKeepsTheFirstAndTouchesNoOther)
 {
     Machine m;

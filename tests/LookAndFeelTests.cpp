@@ -1,3 +1,4 @@
+#include "support/BoxText.h"
 #include "support/TestSupport.h"
 
 using namespace wizard;
@@ -217,6 +218,79 @@ TEST (LookAndFeel, AlertBoxesShowTheirWholeTextClearOfTheButtons)
         // The row of buttons in the middle, below the text.
         EXPECT_NEAR (buttons.getCentreX(), ours->getWidth() / 2, 1) << buttons.toString();
         EXPECT_GT (buttons.getY(), inkBounds (image, 3, ours->getWidth() / 2).getBottom()) << buttons.toString();
+    }
+}
+
+TEST (LookAndFeel, EveryBoxFitsTheScreenWithItsWholeTextAboveItsButtons)
+{
+    MyLookAndFeel lookAndFeel;
+    ScopedDefaultLookAndFeel scoped (lookAndFeel);
+
+    // A path has no spaces for a box's lines to break at; an archive's list
+    // of entries is longer than the screen.
+    const auto path = "/home/user/" + juce::String::repeatedString ("Averyveryverylongfoldername/", 12) + "Lumetra.vst3";
+    juce::StringArray entries;
+
+    for (int i = 0; i < 400; ++i)
+        entries.add ("Library/Bank" + juce::String (i) + "/Preset.tesk3");
+
+    struct Case
+    {
+        juce::String title, message;
+        int numButtons;
+        bool inField;
+    };
+    const Case cases[] = {
+        { "Error", "Could not create:\n" + path + "\nNo space left on device", 1, true },
+        { "An error has occurred", "Please close all running applications. Could not remove/replace the file:\n" + path, 3, true },
+        { "Internal Error", "Please contact support:\n\npath not found:\nVST 64bit/Lumetra.dll\n\nzip content:\n" + entries.joinIntoString ("\n"), 1, true },
+        { "Internal Error", "Please contact support:\n\n" + entries.joinIntoString (" "), 1, true }, // wider than 70 % of the screen
+        { "Something went wrong", "missing logo", 1, false }, // as it was
+        { "Already running", "The installer of Lumetra is already running.", 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::AlertWindow> box (lookAndFeel.createAlertWindow (c.title, c.message, "Retry", "Ignore", "Cancel Installation", juce::MessageBoxIconType::QuestionIcon, c.numButtons, nullptr));
+        SCOPED_TRACE (c.title + " " + juce::String (c.message.length()));
+        const auto screen = box->getParentMonitorArea();
+
+        EXPECT_TRUE (screen.contains (box->getScreenBounds())) << box->getScreenBounds().toString() << " on " << screen.toString();
+        EXPECT_EQ (testing_support::getBoxText (*box), c.message); // whole
+
+        // Where the text ends: a field's bottom, or that of what the box
+        // paints itself, which stays clear of the outline (a line cut off
+        // there would reach it).
+        auto textBottom = 0;
+        EXPECT_EQ (box->getNumCustomComponents(), c.inField ? 1 : 0);
+
+        if (auto* field = box->getNumCustomComponents() > 0 ? dynamic_cast<juce::TextEditor*> (box->getCustomComponent (0)) : nullptr)
+        {
+            EXPECT_TRUE (box->getLocalBounds().reduced (2).contains (field->getBounds())) << field->getBounds().toString();
+            EXPECT_LE (field->getTextWidth(), field->getWidth()) << "a line wider than the field";
+            EXPECT_GE (field->getHeight(), 3 * (int) lookAndFeel.getAlertWindowMessageFont().getHeight());
+            textBottom = field->getBottom();
+        }
+        else
+        {
+            juce::Image image (juce::Image::ARGB, box->getWidth(), box->getHeight(), true);
+            {
+                juce::Graphics g (image);
+                static_cast<juce::Component&> (*box).paint (g);
+            }
+            const auto ink = inkBounds (image, 3);
+            EXPECT_TRUE (image.getBounds().reduced (5).contains (ink)) << ink.toString();
+            textBottom = ink.getBottom();
+        }
+
+        for (auto* child : box->getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) == nullptr)
+                continue;
+
+            EXPECT_TRUE (box->getLocalBounds().reduced (2).contains (child->getBounds())) << child->getBounds().toString();
+            EXPECT_GT (child->getY(), textBottom) << child->getBounds().toString();
+        }
     }
 }
 

@@ -110,8 +110,11 @@ trap 'rm -f -- "$tmp" "$tmp.partial" "$tmp.signed" "$tmp.check" "$tmp.sha256"' E
 "$checker" "$archive" >"$tmp.check" 2>&1 &
 check=$!
 echo "== building the program and appending the archive"
+# Its shell's own errors go to the log too: among them the "Terminated" that
+# it says of the build when a broken archive ends it, which is no news.
 (cmake --build "$build_dir" --target Kestrune_program "${jobs[@]}" >"$build_dir/build.log" 2>&1 &&
-  python3 "$ROOT/cmake/scripts/append_archive.py" --sha256 "$build_dir/program/Kestrune.exe" "$archive" "$tmp" >"$tmp.sha256") &
+  python3 "$ROOT/cmake/scripts/append_archive.py" --sha256 "$build_dir/program/Kestrune.exe" "$archive" "$tmp" >"$tmp.sha256") \
+  2>>"$build_dir/build.log" &
 build=$!
 set +e
 wait "$check"

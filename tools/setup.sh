@@ -80,7 +80,9 @@ fi
 # Rubik Bold Italic for the fallback text logo, from the npm registry (pinned
 # in package-lock.json); the build checks its SHA-256 as well.
 if [[ ! -f node_modules/@expo-google-fonts/rubik/Rubik_700Bold_Italic.ttf ]]; then
-  npm ci --no-audit --no-fund --loglevel=error
+  # Without npm's notice of a newer npm, which it prints whatever the log
+  # level: the setup's output says what the setup did.
+  npm ci --no-audit --no-fund --no-update-notifier --loglevel=error
 fi
 
 case $MODE in

@@ -5,6 +5,8 @@
 #include "payload/AppendedArchive.h"
 #include "platform/ApplicationName.h"
 #include "platform/Platform.h"
+#include "settings/KestruneProperties.h"
+#include "settings/VendorFolder.h"
 #include "targets/QuitApplication.h"
 #include "wizard/MainContentComponent.h"
 
@@ -36,8 +38,15 @@ bool KestruneApplication::moreThanOneInstanceAllowed()
 void KestruneApplication::initialise (const juce::String& commandLine)
 {
     // With no display JUCE knows no screen, and placing the window on one
-    // crashes; no box could say why, so the terminal is told.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // crashes; no box could say why, so the terminal is told. Without
+    // DISPLAY, JUCE would open :0, wherever a server answers there.
+#if JUCE_LINUX
+    const auto displayNamed = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+#else
+    const auto displayNamed = true;
+#endif
+
+    if (! displayNamed || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         std::fputs ((getApplicationName() + " needs a display to show its window.\n").toRawUTF8(), stderr);
         quitApplication (ReturnCode::noDisplay);
@@ -50,7 +59,12 @@ void KestruneApplication::initialise (const juce::String& commandLine)
 
     // The component's constructor may show message boxes: they appear before
     // the window does.
-    window->setContentOwned (new MainContentComponent (commandLine, &lookAndFeel, openArchive(), getSystemFacts()), true);
+    auto* main = new MainContentComponent (commandLine, &lookAndFeel, openArchive(), getSystemFacts());
+    window->setContentOwned (main, true);
+
+    if (! takeInstanceLock (*main))
+        return; // the window never shows
+
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->addToDesktop();
     window->setVisible (true);
@@ -61,6 +75,37 @@ void KestruneApplication::initialise (const juce::String& commandLine)
     // On the first turn of the message loop, with the window already shown.
     juce::MessageManager::callAsync ([]
                                      { platform::useFineTimerResolution(); });
+}
+
+bool KestruneApplication::takeInstanceLock (MainContentComponent& main)
+{
+    const auto& product = main.getMetadata().productName;
+
+    // Without a name, its box has said so and the run ends anyway.
+    if (product.isEmpty())
+        return true;
+
+    const auto settingsFile = settings::KestruneProperties::getStorageOptions().getDefaultFile();
+    instanceLock = std::make_unique<platform::InstanceLock> (juce::String (settings::vendorFolder) + " " + applicationName + " " + product,
+                                                             settingsFile.getSiblingFile (juce::File::createLegalFileName (product) + ".lock"));
+
+    switch (instanceLock->getState())
+    {
+        case platform::InstanceLock::State::held:
+            return true;
+
+        case platform::InstanceLock::State::unavailable:
+            // A guard, not a condition: the run goes on.
+            main.setupLog.note ("No lock against a second run: " + instanceLock->getProblem() + "\n");
+            return true;
+
+        case platform::InstanceLock::State::heldByAnotherRun:
+            break;
+    }
+
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Already running", "The installer of " + product + " is already running.", "OK");
+    quitApplication (ReturnCode::alreadyRunning);
+    return false;
 }
 
 std::unique_ptr<juce::InputStream> KestruneApplication::openArchive()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "wizard/MainContentComponent.h"
 #include "wizard/MyLookAndFeel.h"
 
@@ -31,7 +32,12 @@ protected:
     virtual wizard::SystemFacts getSystemFacts();
 
 private:
+    /** One run at a time of the installer of `main`'s product: false, once
+        a box said that another run holds it and the quit is asked for. */
+    bool takeInstanceLock (wizard::MainContentComponent& main);
+
     wizard::MyLookAndFeel lookAndFeel;
+    std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<MainWindow> mainWindow;
 };
 } // namespace app

@@ -13,5 +13,6 @@ enum class ReturnCode
     missingLicense = 2003,
     missingLogo = 2004,
     missingTargetFiles = 3000, // the archive lacks the files of a row it offers
-    noDisplay = 4000 // no display to show the window on (Linux without DISPLAY): nothing was touched
+    noDisplay = 4000, // no display to show the window on (Linux without DISPLAY): nothing was touched
+    alreadyRunning = 4001 // the installer of the same product runs already: nothing was touched
 };

@@ -1,5 +1,9 @@
 #include "wizard/MyLookAndFeel.h"
 
+#include "wizard/BoxFields.h"
+
+#include <cmath>
+
 namespace wizard
 {
 extern "C"
@@ -23,6 +27,78 @@ MyLookAndFeel::MyLookAndFeel()
 MyLookAndFeel::~MyLookAndFeel()
 {
     boldItalicTypeface = nullptr;
+}
+
+namespace
+{
+/** A field that its box owns: JUCE's boxes own only what they make. Kept in
+    the box's properties, which go after the box has let go of its children. */
+struct OwnedField : public juce::ReferenceCountedObject
+{
+    juce::TextEditor field;
+};
+} // namespace
+
+juce::AlertWindow* MyLookAndFeel::createAlertWindow (const juce::String& title,
+                                                     const juce::String& message,
+                                                     const juce::String& button1,
+                                                     const juce::String& button2,
+                                                     const juce::String& button3,
+                                                     juce::MessageBoxIconType iconType,
+                                                     int numButtons,
+                                                     juce::Component* associatedComponent)
+{
+    std::unique_ptr<juce::AlertWindow> alert (LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent));
+    makeRoomForIcon (*alert);
+
+    if (message.isEmpty() || showsWhole (*alert, title, message))
+        return alert.release();
+
+    alert.reset (LookAndFeel_V3::createAlertWindow (title, {}, button1, button2, button3, iconType, numButtons, associatedComponent));
+    makeRoomForIcon (*alert);
+
+    juce::ReferenceCountedObjectPtr<OwnedField> owned (new OwnedField());
+    alert->getProperties().set ("messageField", owned.get());
+    setUpBoxField (owned->field, message, getAlertWindowMessageFont(), true);
+    addBoxFields (*alert, { &owned->field }, &owned->field, numButtons);
+    return alert.release();
+}
+
+bool MyLookAndFeel::showsWhole (juce::AlertWindow& alert, const juce::String& title, const juce::String& message)
+{
+    // The box keeps only the message's first 2,048 characters.
+    if (message.length() > 2048)
+        return false;
+
+    // The lines as JUCE's layout of the box breaks them (AlertWindow::updateLayout):
+    // at spaces only, balanced, at most this wide.
+    const auto font = getAlertWindowMessageFont();
+    const auto widest = juce::jmax (font.getStringWidth (message), font.getStringWidth (title));
+    const auto balanced = (int) std::sqrt (font.getHeight() * (float) widest);
+    const auto wrapWidth = juce::jmin (300 + balanced * 2, (int) ((float) alert.getParentMonitorArea().getWidth() * 0.7f));
+
+    juce::AttributedString text;
+    text.append (title, getAlertWindowTitleFont());
+    text.append ("\n\n" + message, font);
+    juce::TextLayout lines;
+    lines.createLayoutWithBalancedLineLengths (text, (float) wrapWidth);
+
+    // Where drawAlertBox puts them: right of the icon, from 30 pixels down,
+    // with a margin on the right clear of the outline.
+    const auto h = alert.getHeight();
+    const auto iconSpace = alert.getAlertType() == juce::MessageBoxIconType::NoIcon
+                               ? 0
+                               : getAlertIconSize (h - 2, h - 2 * alertRoom - 10, false, alert.getNumButtons());
+    const auto right = 1.0f + (float) iconSpace + lines.getWidth();
+    const auto bottom = 30.0f + lines.getHeight();
+
+    auto buttonsTop = h;
+
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            buttonsTop = juce::jmin (buttonsTop, child->getY());
+
+    return right <= (float) (alert.getWidth() - 10) && bottom < (float) buttonsTop;
 }
 
 void MyLookAndFeel::makeRoomForIcon (juce::AlertWindow& alert)

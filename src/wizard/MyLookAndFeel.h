@@ -12,6 +12,12 @@ public:
     MyLookAndFeel();
     ~MyLookAndFeel() override;
 
+    /** JUCE's box, given the room for the large icon; a message that its
+        lines would not show whole (a word wider than the box, such as a
+        path, more lines than the screen holds above the buttons, more than
+        the 2,048 characters a box keeps) goes into a field below the title
+        instead, which wraps it and scrolls, the box within the screen's
+        user area with its buttons below the text. */
     juce::AlertWindow* createAlertWindow (const juce::String& title,
                                           const juce::String& message,
                                           const juce::String& button1,
@@ -19,12 +25,7 @@ public:
                                           const juce::String& button3,
                                           juce::MessageBoxIconType iconType,
                                           int numButtons,
-                                          juce::Component* associatedComponent) override
-    {
-        auto* alert = LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
-        makeRoomForIcon (*alert);
-        return alert;
-    }
+                                          juce::Component* associatedComponent) override;
 
     void drawAlertBox (juce::Graphics& g,
                        juce::AlertWindow& alert,
@@ -54,6 +55,10 @@ public:
     juce::Typeface::Ptr boldItalicTypeface;
 
 private:
+    /** Would `alert`, made and given its room with `message`, draw all of
+        the message's lines within the box and above its buttons? */
+    bool showsWhole (juce::AlertWindow& alert, const juce::String& title, const juce::String& message);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyLookAndFeel)
 };
 } // namespace wizard

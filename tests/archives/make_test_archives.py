@@ -64,9 +64,16 @@ def archives():
     yield "missing-logo", plugins() + aax() + meta(skip=("logo.svg",))
     yield "missing-name-and-logo", plugins() + aax() + meta(skip=("productName.txt", "logo.svg"))
     yield "undecodable-logo", plugins() + aax() + meta(logo_svg="this is no picture")
+    # Another product of the same vendor: its installer runs beside this one's.
+    yield "other-product", meta(productName_txt="Nimbra")
     # The 64-bit VST row's file is missing: only a folder of that name.
     yield "missing-vst64", [kzip.file(f"VST 64bit/{P}.dll/inner.bin", b"x")] + [
         e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
+    # The same, as an installer built without the check shows it, with a list
+    # of entries longer than a screen is high.
+    yield "missing-vst64-long-list", [kzip.file(f"VST 64bit/{P}.dll/inner.bin", b"x")] + [
+        e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta() + [
+        kzip.file(f"Extras/Note{i:03}.txt", "note") for i in range(400)]
     # Text decoding and the lookups' case rules.
     yield "lookups", [
         kzip.file("metaData/version.txt", "first"),

@@ -334,4 +334,16 @@ else
   fail "make-installer.sh stops at a wrong password in one line, before building, output untouched" "status $status: $(head -3 "$TMP/wrong.err")"
 fi
 
+# What the vendor's command printed in every run above says what happened and
+# nothing else: no "Terminated" from the build that a failed check ends, no
+# npm notice of a newer npm, no warning from the libraries' builds (libzip's
+# "AES support disabled").
+noise=$(cat "$TMP"/vendor.log "$TMP"/broken.log "$TMP"/huge.log "$TMP"/huge.err "$TMP"/wrong.log "$TMP"/wrong.err 2>/dev/null |
+  grep -m 3 -E 'Terminated|npm (notice|warn|WARN)|version of npm|AES support disabled|CMake Warning' || true)
+if [[ -z $noise ]]; then
+  pass "make-installer.sh's output carries no noise (Terminated, npm's notices, build warnings)"
+else
+  fail "make-installer.sh's output carries no noise (Terminated, npm's notices, build warnings)" "${noise//$'\n'/ | }"
+fi
+
 checks_summary "release tests"

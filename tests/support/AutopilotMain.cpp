@@ -11,6 +11,7 @@
 //     click:<button text>    click a visible main-window button, in turn
 //     wait:<ms>              pause the steps
 //     ready                  wait until the start-up search has ended
+//     file:<path>            wait until that file exists (a test's go-ahead)
 //     answered:<n>           wait until n boxes have been answered in all
 //                            (a click's run lets later clicks through)
 //     untick                 switch off every enabled row, as clicks on them would
@@ -162,6 +163,11 @@ private:
         else if (step.startsWith ("answered:"))
         {
             if (boxesAnswered < step.substring (9).getIntValue())
+                return;
+        }
+        else if (step.startsWith ("file:"))
+        {
+            if (! juce::File (step.substring (5)).existsAsFile())
                 return;
         }
         else if (step == "ready")

@@ -20,11 +20,10 @@ juce::File autopilotExecutable()
     return juce::File (KESTRUNE_AUTOPILOT_EXE);
 }
 
-RunResult runInstaller (const juce::File& executable,
-                        const juce::String& script,
-                        const juce::String& archive,
-                        const std::map<juce::String, juce::String>& environment,
-                        int timeoutMs)
+RunningInstaller::RunningInstaller (const juce::File& executable,
+                                    const juce::String& script,
+                                    const juce::String& archive,
+                                    const std::map<juce::String, juce::String>& environment)
 {
     // The child inherits this process's environment.
     struct ScopedEnvironment
@@ -65,27 +64,52 @@ RunResult runInstaller (const juce::File& executable,
     else
         ::unsetenv ("KESTRUNE_TEST_ARCHIVE");
 
-    RunResult result;
-    juce::ChildProcess process;
+    started = process.start (executable.getFullPathName(), juce::ChildProcess::wantStdOut);
+}
 
-    if (! process.start (executable.getFullPathName(), juce::ChildProcess::wantStdOut))
+bool RunningInstaller::read (int bytes)
+{
+    char buffer[4096];
+    const auto n = process.readProcessOutput (buffer, juce::jmin (bytes, (int) sizeof (buffer)));
+
+    if (n > 0)
+        output += juce::String::fromUTF8 (buffer, n);
+    else if (! process.isRunning())
+        return false;
+    else
+        juce::Thread::sleep (10);
+
+    return true;
+}
+
+bool RunningInstaller::waitForLine (const juce::String& line, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (started && juce::Time::getMillisecondCounter() < end)
+    {
+        if (juce::StringArray::fromLines (output).contains (line))
+            return true;
+
+        // A byte at a time: a read waits until it has all it asked for.
+        if (! read (1))
+            return juce::StringArray::fromLines (output).contains (line);
+    }
+
+    return false;
+}
+
+RunResult RunningInstaller::finish (int timeoutMs)
+{
+    RunResult result;
+
+    if (! started)
         return result;
 
-    juce::String output;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    char buffer[4096];
 
-    for (;;)
+    while (read (4096))
     {
-        auto n = process.readProcessOutput (buffer, sizeof (buffer));
-
-        if (n > 0)
-            output += juce::String::fromUTF8 (buffer, n);
-        else if (! process.isRunning())
-            break;
-        else
-            juce::Thread::sleep (10);
-
         if (juce::Time::getMillisecondCounter() > end)
         {
             process.kill();
@@ -104,5 +128,20 @@ RunResult runInstaller (const juce::File& executable,
             result.returnValue = line.substring (9).getIntValue();
 
     return result;
+}
+
+void RunningInstaller::kill()
+{
+    process.kill();
+    process.waitForProcessToFinish (10000);
+}
+
+RunResult runInstaller (const juce::File& executable,
+                        const juce::String& script,
+                        const juce::String& archive,
+                        const std::map<juce::String, juce::String>& environment,
+                        int timeoutMs)
+{
+    return RunningInstaller (executable, script, archive, environment).finish (timeoutMs);
 }
 } // namespace testing_support

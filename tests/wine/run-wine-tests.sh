@@ -12,8 +12,14 @@
 #     64-bit prefix (WoW64): start-up facts, metadata failures with their
 #     full return codes, earlier installations found below C:\Program
 #     Files\Common Files, install, second start and uninstall, a plug-in file
-#     held open by a host (answered with "Retry", and with "Ignore"), and
+#     held open by a host (answered with "Retry", and with "Ignore"), one run
+#     at a time (a second start refused, a killed run freeing its place), and
 #     screenshots of the rows and the boxes
+#   - the shipped exe started twice: the second start's box and 4001, and
+#     a killed first run that blocks no later one
+#   - the shipped program with an archive appended unchecked that lacks a
+#     row's files: its "Internal Error" box, listing 400 more entries, whole
+#     and within the screen (a screenshot)
 #   - the same exe in a 32-bit prefix, with the 64-bit rows disabled (not
 #     with a Wine of KESTRUNE_WINE_DIR, which has no 32-bit prefix)
 #
@@ -353,6 +359,17 @@ flow_cases() {
     fail "missing VST 64bit file $who" "expected the box and RC=3000: $(tail_of vst64)"
   fi
 
+  # The same in an installer built without the check, over an archive whose
+  # list of entries is longer than the screen: the box holds all of it (a
+  # box's own lines keep 2,048 characters and were cut at the screen).
+  autopilot vst64-long "box:Internal Error=OK;click:I Agree" missing-vst64-long-list
+  if grep -q '^BOX Internal Error|Please contact support:\\n\\npath not found:\\nVST 64bit/Lumetra.dll\\n.*Extras/Note399.txt' "$WORK/vst64-long.out" &&
+    [[ $(rc_of vst64-long) == 3000 ]]; then
+    pass "missing VST 64bit file, 400 more entries $who: 'Internal Error' lists every entry, return code 3000"
+  else
+    fail "missing VST 64bit file, 400 more entries $who" "expected every entry and RC=3000: $(tail_of vst64-long)"
+  fi
+
   # c. Earlier installations below C:\Program Files\Common Files.
   fresh_state
   mkdir -p "$PF64/Common Files/VST3/Sub/Lumetra.vst3/Contents/x86_64-win" "$PF64/Common Files/Avid/Audio/Plug-Ins"
@@ -450,6 +467,41 @@ flow_cases() {
     fail "uninstall $who" "RC=$(rc_of uninstall), left:${left:-nothing}; $(tail_of uninstall)"
   fi
 
+  # g. One run at a time: a second start while a first holds at its rows
+  # says so and ends with 4001, the first then installs as if alone; a
+  # first run killed from outside blocks no later one.
+  fresh_state
+  local go=$WORK/go-ahead first
+  rm -f "$go"
+  KESTRUNE_AUTOPILOT="${install/;ready;/;ready;file:$(to_windows "$go");}" KESTRUNE_TEST_ARCHIVE="$(to_windows "$ARCHIVES/complete.zip")" \
+    timeout 120 "$WINE" cmd /c "$(to_windows "$WORK/bin/autopilot.exe") & echo RC=%errorlevel%" >"$WORK/first.raw" 2>/dev/null &
+  first=$!
+  # Read as it comes: a pipe through tr would hold the lines back.
+  for _ in $(seq 240); do grep -q '^STEP ready' "$WORK/first.raw" && break; sleep 0.5; done
+  autopilot second-start "box:Already running=OK;click:I Agree;ready;quit" complete
+  : >"$go"
+  wait "$first"
+  tr -d '\r' <"$WORK/first.raw" >"$WORK/first.out"
+  if saw second-start "BOX Already running|The installer of Lumetra is already running." && [[ $(rc_of second-start) == 4001 ]] &&
+    ! saw second-start "STEP click:I Agree" && saw first "BOX Installation has finished!|" && [[ $(rc_of first) == 0 ]] &&
+    [[ -f "$PF64/VSTPlugins/Orvane/Lumetra.dll" ]]; then
+    pass "a second start while the first runs $who: 'Already running' and 4001; the first installs as if alone"
+  else
+    fail "a second start while the first runs $who" "second: $(tail_of second-start); first: $(tail_of first)"
+  fi
+  KESTRUNE_AUTOPILOT="click:I Agree;ready" KESTRUNE_TEST_ARCHIVE="$(to_windows "$ARCHIVES/complete.zip")" \
+    "$WINE" "$WORK/bin/autopilot.exe" >"$WORK/killed.out" 2>/dev/null &
+  first=$!
+  for _ in $(seq 240); do grep -q '^STEP ready' "$WORK/killed.out" && break; sleep 0.5; done
+  kill -9 "$first" 2>/dev/null
+  wait "$first" 2>/dev/null
+  autopilot after-kill "click:I Agree;ready;quit" complete
+  if grep -q "^STEP ready" "$WORK/killed.out" && [[ $(rc_of after-kill) == 0 ]] && saw after-kill "STEP ready" && ! grep -q '^BOX' "$WORK/after-kill.out"; then
+    pass "a run killed while it held the lock blocks no later one $who"
+  else
+    fail "a run killed while it held the lock blocks no later one $who" "killed: $(tail_of killed); next: $(tail_of after-kill)"
+  fi
+
   # f. Screenshots of the Windows build (the licence screen comes from the
   # shipped exe above): the rows once the start-up search has ended.
   fresh_state
@@ -462,6 +514,87 @@ flow_cases() {
   SHOT_WINDOW='^Please confirm' window_shot windows-question-box "BOX Please confirm" "question box" "click:I Agree;ready;click:Install Now!"
   SHOT_WINDOW='^Setup Log' window_shot windows-setup-log "STEP ctrlalt" "setup log" "wait:1000;ctrlalt"
   fresh_state
+}
+
+# The shipped exe started twice, as a user might: the second shows its
+# "Already running" box (a screenshot) and ends with 4001 once answered, the
+# first's window stays; once the first is killed from outside, the next
+# start shows its own window.
+shipped_one_run_at_a_time() {
+  local dir=$WORK/one-run first second box rc shot=$SHOTS/already-running.png
+  mkdir -p "$dir"
+  cp "$SIGNED_EXE" "$dir/Kestrune.exe"
+  "$WINE" "$dir/Kestrune.exe" >"$WORK/one-run-first.log" 2>&1 &
+  first=$!
+  disown "$first"
+  if ! wait_for_window '^Kestrune' "$first" >/dev/null; then
+    fail "Kestrune.exe: a second start while the first runs" "the first showed no window"
+    return
+  fi
+  "$WINE" cmd /c "$(to_windows "$dir/Kestrune.exe") & echo RC=%errorlevel%" 2>/dev/null | tr -d '\r' >"$WORK/one-run-second.out" &
+  second=$!
+  screenshot "$shot" '^Already running' "$second"
+  box=$?
+  if ((box == 0)); then
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Already running' | head -1)" 2>/dev/null
+    xdotool key --clearmodifiers Return
+  fi
+  for _ in $(seq 60); do kill -0 "$second" 2>/dev/null || break; sleep 0.5; done
+  rc=$(sed -n 's/^RC=//p' "$WORK/one-run-second.out" | tail -1)
+  if ((box == 0)) && [[ $rc == 4001 ]] && kill -0 "$first" 2>/dev/null &&
+    xdotool search --onlyvisible --name '^Kestrune' >/dev/null 2>&1; then
+    pass "Kestrune.exe: a second start shows 'Already running' (screenshot $shot) and ends with 4001; the first's window stays"
+  else
+    fail "Kestrune.exe: a second start while the first runs" "box: status $box, RC=${rc:-none}, first $(kill -0 "$first" 2>/dev/null && echo running || echo gone)"
+  fi
+  kill -9 "$first" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+  "$WINE" "$dir/Kestrune.exe" >"$WORK/one-run-next.log" 2>&1 &
+  first=$!
+  disown "$first"
+  if wait_for_window '^Kestrune' "$first" >/dev/null && ! xdotool search --onlyvisible --name '^Already running' >/dev/null 2>&1; then
+    pass "Kestrune.exe: a first run killed from outside blocks no later start"
+  else
+    fail "Kestrune.exe: a first run killed from outside blocks no later start" "$(tail -c 300 "$WORK/one-run-next.log")"
+  fi
+  "$WINESERVER" -k 2>/dev/null
+}
+
+# The shipped program with that archive appended unchecked: its "Internal
+# Error" box after "I Agree" lies within the screen (a screenshot to look at).
+shipped_long_box() {
+  local exe=$WORK/unchecked/Kestrune.exe pid main box WIDTH HEIGHT X Y border shot=$SHOTS/internal-error-long-list.png
+  mkdir -p "$WORK/unchecked"
+  if ! python3 cmake/scripts/append_archive.py "$BUILD/program/Kestrune.exe" "$ARCHIVES/missing-vst64-long-list.zip" "$exe" >/dev/null; then
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "append_archive.py failed"
+    return
+  fi
+  "$WINE" "$exe" >"$WORK/unchecked.log" 2>&1 &
+  pid=$!
+  if ! main=$(wait_for_window '^Kestrune' "$pid"); then
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "no window: $(tail -c 300 "$WORK/unchecked.log")"
+    return
+  fi
+  sleep 2
+  # "I Agree", at (600, 555) of the 800 x 600 content within Wine's frame.
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)=')"
+  border=$(((WIDTH - 800) / 2))
+  xdotool mousemove --window "$main" $((border + 600)) $((HEIGHT - 600 - border + 555)) click 1
+  screenshot "$shot" '^Internal Error' "$pid"
+  box=$?
+  if ((box == 0)); then
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^Internal Error' | head -1)")"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Internal Error' | head -1)" 2>/dev/null
+    xdotool key --clearmodifiers Return
+  fi
+  wait "$pid"
+  local rc=$?
+  if ((box == 0 && X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768 && rc == 3000 % 256)); then
+    pass "Kestrune.exe without the check: the long 'Internal Error' box lies within the screen (${WIDTH}x$HEIGHT at $X,$Y; screenshot $shot), exit status 3000 % 256"
+  else
+    fail "Kestrune.exe without the check: the long 'Internal Error' box" "box status $box, ${WIDTH:-?}x${HEIGHT:-?} at ${X:-?},${Y:-?} on 1024x768, exit status $rc"
+  fi
+  "$WINESERVER" -k 2>/dev/null
 }
 
 # window_shot <file name> <line to wait for> <what> [script]: the autopilot
@@ -509,6 +642,8 @@ elif ! start_display; then
 else
   use_prefix win64
   flow_cases
+  shipped_one_run_at_a_time
+  shipped_long_box
 
   # Under 32-bit Windows the 64-bit rows are shown but cannot be chosen.
   if ((!HAVE_WIN32)); then

@@ -140,6 +140,14 @@ fetch_source() {
   echo "$dir"
 }
 
+# quietly <command>...: its output kept in a log and shown only when it
+# fails. The builds' own notes are no news to whoever runs the setup: among
+# them libzip's warning that AES support is disabled, which is what this
+# build asks for (the installer reads no encrypted entries).
+quietly() {
+  "$@" >"$SRC_DIR/step.log" 2>&1 || { tail -n 40 "$SRC_DIR/step.log" >&2; return 1; }
+}
+
 # build_static_libs <arch>: static libpng, libjpeg-turbo and libzip for
 # <arch>-w64-mingw32 in .deps/mingw-<arch>, unless already there.
 build_static_libs() {
@@ -163,11 +171,11 @@ build_static_libs() {
   png_dir=$(fetch_source "$PNG_SRC" "$PNG_VERSION")
   build=$SRC_DIR/build-png-$arch
   rm -rf "$build"
-  cmake -S "$png_dir" -B "$build" "${common[@]}" -Wno-dev \
+  quietly cmake -S "$png_dir" -B "$build" "${common[@]}" -Wno-dev \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
-    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-  cmake --install "$build" >/dev/null
+    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a"
+  quietly cmake --build "$build" -j "$(nproc)"
+  quietly cmake --install "$build"
 
   jpeg_dir=$(fetch_source "$JPEG_SRC" "$JPEG_VERSION")
   build=$SRC_DIR/build-jpeg-$arch
@@ -178,10 +186,10 @@ build_static_libs() {
   # that Kestrune.exe does not depend on the day this ran.
   local jpeg_date
   jpeg_date=$(date -u -d "@$(dpkg-parsechangelog -l "$jpeg_dir/debian/changelog" -STimestamp)" +%Y%m%d)
-  cmake -S "$jpeg_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD="$jpeg_date" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-  cmake --install "$build" >/dev/null
+  quietly cmake -S "$jpeg_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD="$jpeg_date" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+  quietly cmake --build "$build" -j "$(nproc)"
+  quietly cmake --install "$build"
   # JUCE's JPEG loader includes libjpeg's internal jpegint.h as well.
   cp "$jpeg_dir/jpegint.h" "$prefix/include/"
 
@@ -191,13 +199,13 @@ build_static_libs() {
   zip_dir=$(fetch_source "$ZIP_SRC" "$ZIP_VERSION")
   build=$SRC_DIR/build-zip-$arch
   rm -rf "$build"
-  cmake -S "$zip_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD_SHARED_LIBS=OFF \
+  quietly cmake -S "$zip_dir" -B "$build" "${common[@]}" -Wno-dev -DBUILD_SHARED_LIBS=OFF \
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
-    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-  cmake --install "$build" >/dev/null
+    -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a"
+  quietly cmake --build "$build" -j "$(nproc)"
+  quietly cmake --install "$build"
 
   # Only what the build links against is kept.
   rm -rf "${prefix:?}/bin" "$prefix/share" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/lib/libpng"
