@@ -46,8 +46,7 @@ TEST (Executable, AnArchiveThatCannotBeReadAsAWholeShowsOneBoxAndEndsWith2005)
 {
     // Nothing is read from it, rather than garbage, and no box follows for
     // the texts it seems to lack.
-    for (auto* archive : { "not-a-zip", "stub-in-front", "directory-offset-4-high", "damaged-cut-short", "damaged-garbage-after",
-                           "damaged-two-archives", "damaged-overlapping", "damaged-bzip2-entry", "damaged-encrypted-entry" })
+    for (auto* archive : { "not-a-zip", "stub-in-front", "directory-offset-4-high", "damaged-cut-short", "damaged-garbage-after", "damaged-two-archives", "damaged-overlapping", "damaged-bzip2-entry", "damaged-encrypted-entry" })
     {
         auto run = runInstaller (autopilotExecutable(), "box:Damaged installer=OK", archive);
         ASSERT_TRUE (run.finished) << archive;

@@ -110,15 +110,24 @@ juce::String nameOfMethod (int method)
 {
     switch (method)
     {
-        case ZIP_CM_SHRINK: return "shrink";
-        case ZIP_CM_IMPLODE: return "implode";
-        case ZIP_CM_DEFLATE64: return "deflate64";
-        case ZIP_CM_BZIP2: return "bzip2";
-        case ZIP_CM_LZMA: return "LZMA";
-        case 93: return "Zstandard";
-        case ZIP_CM_XZ: return "XZ";
-        case ZIP_CM_PPMD: return "PPMd";
-        default: return "an unknown method";
+        case ZIP_CM_SHRINK:
+            return "shrink";
+        case ZIP_CM_IMPLODE:
+            return "implode";
+        case ZIP_CM_DEFLATE64:
+            return "deflate64";
+        case ZIP_CM_BZIP2:
+            return "bzip2";
+        case ZIP_CM_LZMA:
+            return "LZMA";
+        case 93: // Zstandard, newer than libzip 1.7.3's names
+            return "Zstandard";
+        case ZIP_CM_XZ:
+            return "XZ";
+        case ZIP_CM_PPMD:
+            return "PPMd";
+        default:
+            return "an unknown method";
     }
 }
 } // namespace

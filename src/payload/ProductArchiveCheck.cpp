@@ -170,9 +170,7 @@ public:
 
         // Each file in a folder would be a line of its own.
         if (filesWithoutFolder > 0)
-            add (archiveName, "the archive has no folder entries (made with \"zip -D\"?); the installer creates only the folders that the archive lists, so it cannot write the "
-                                  + juce::String (filesWithoutFolder) + (filesWithoutFolder == 1 ? " file" : " files") + " in folders of a bundle or the content library, \"" + firstFileWithoutFolder
-                                  + "\" the first: make the archive again without -D (\"zip -r\" lists every folder)");
+            add (archiveName, "the archive has no folder entries (made with \"zip -D\"?); the installer creates only the folders that the archive lists, so it cannot write the " + juce::String (filesWithoutFolder) + (filesWithoutFolder == 1 ? " file" : " files") + " in folders of a bundle or the content library, \"" + firstFileWithoutFolder + "\" the first: make the archive again without -D (\"zip -r\" lists every folder)");
 
         return problems;
     }
