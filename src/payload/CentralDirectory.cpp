@@ -13,8 +13,9 @@ constexpr juce::uint32 zip64EndRecordSignature = 0x06064b50u;
 constexpr juce::uint32 directoryRecordSignature = 0x02014b50u;
 constexpr juce::uint32 inZip64Field = 0xffffffffu;
 
-// Offsets and sizes are taken up to this; what records more lies anyway.
-constexpr juce::int64 largestPosition = (juce::int64) 1 << 62;
+// Offsets and sizes are taken up to this, so that an offset, a header and a
+// size add up without overflow; what records more lies anyway.
+constexpr juce::int64 largestPosition = (juce::int64) 1 << 60;
 
 /** Little-endian numbers at a position; each read sets `ok` false when the
     bytes are not there. */
