@@ -8,6 +8,7 @@ Usage: fuzz/make_corpus.py [folder]   (default: fuzz/corpus)
 """
 import io
 import os
+import struct
 import sys
 import zipfile
 
@@ -112,6 +113,17 @@ def seeds():
     yield "stub-in-front", b"STUB" + kzip.build(meta() + bundle())
     yield "folders-naming-the-bundle", meta() + bundle(kzip.folder(B + "./"), kzip.folder(B + "/"),
                                                        kzip.folder("ContentLibrary//"))
+    # Two archives one after the other, and a directory whose last record
+    # names the first entry's bytes again (entries sharing their data).
+    yield "two-archives", kzip.build(meta() + bundle()) + kzip.build(meta("Other"))
+    data = bytearray(kzip.build(meta() + bundle()))
+    end = data.rindex(b"PK\x05\x06")
+    count, size, offset = struct.unpack_from("<HII", data, end + 10)
+    first = data[offset:offset + 46 + struct.unpack_from("<H", data, offset + 28)[0]]
+    again = first[:28] + struct.pack("<H", 9) + first[30:46] + b"again.txt"
+    tail = data[end:]
+    struct.pack_into("<HHI", tail, 8, count + 1, count + 1, size + len(again))
+    yield "shared-data", bytes(data[:end] + again + tail)
 
 
 def main():

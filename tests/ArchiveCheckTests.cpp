@@ -19,7 +19,7 @@ juce::StringArray check (const juce::String& archive, int words = 3)
         juce::StringArray w;
         w.addTokens (p.problem, " ", "\"");
         w.removeRange (words, w.size());
-        lines.add (p.entry + ": " + w.joinIntoString (" "));
+        lines.add (p.entry + ": " + (p.kind == payload::ArchiveProblem::Kind::note ? "note: " : "") + w.joinIntoString (" "));
     }
 
     return lines;
@@ -39,9 +39,20 @@ TEST (ArchiveCheck, EachProblemIsNamedWithItsEntry)
         { "not-a-zip", { "not-a-zip.zip: not a ZIP" } },
         { "stub-in-front", { "stub-in-front.zip: the central directory" } },
         { "directory-offset-4-high", { "directory-offset-4-high.zip: the central directory" } },
+        // What the installer refuses whole, in one line each.
+        { "damaged-cut-short", { "damaged-cut-short.zip: there is no" } },
+        { "damaged-garbage-after", { "damaged-garbage-after.zip: there is no" } },
+        { "damaged-two-archives", { "damaged-two-archives.zip: the last end" } },
+        { "damaged-overlapping", { "damaged-overlapping.zip: the data of" } },
+        { "damaged-bzip2-entry", { "damaged-bzip2-entry.zip: the entry \"VST3 64bit/Lumetra.vst3\"" } },
+        { "damaged-encrypted-entry", { "damaged-encrypted-entry.zip: the entry \"VST 64bit/Lumetra.dll\"" } },
+        // Made of the product's own folder, and with zip -D.
+        { "check-parent-folder", { "check-parent-folder.zip: every entry lies" } },
+        { "check-no-folder-entries", { "check-no-folder-entries.zip: the archive has" } },
         { "missing-name-and-logo", { "metaData/productName.txt: is missing or", "metaData/logo.svg: is missing or" } },
         { "missing-productNameAdd", { "metaData/productNameAdd.txt: is missing or" } },
-        { "undecodable-logo", { "metaData/logo.svg: does not decode" } },
+        // The installer shows the product's name instead: no problem.
+        { "undecodable-logo", { "metaData/logo.svg: note: does not decode" } },
         { "check-name-line-end", { "metaData/productName.txt: the product name" } },
         { "missing-vst64", { "VST 64bit/Lumetra.dll: is missing: the" } },
         { "check-letter-case", { "VST 64bit/Lumetra.dll: is missing: the" } },
@@ -78,6 +89,26 @@ TEST (ArchiveCheck, LinkProblemsSayWhereTheLinkPoints)
     EXPECT_TRUE (lines[0].contains ("absolute path \"/usr/lib/x.dll\"")) << lines[0];
     EXPECT_TRUE (lines[1].contains ("\"../../../Other/x.dll\", outside its bundle")) << lines[1];
     EXPECT_TRUE (check ("check-letter-case", 100)[0].contains ("\"vst 64bit/Lumetra.dll\" differs in letter case"));
+}
+
+TEST (ArchiveCheck, LinesNameWhatTheyFound)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "check-near-miss", "(the folder \"VST 64bit/\" holds \"Lumetra Keys.dll\"; the file must be named after the product name in \"metaData/productName.txt\")" },
+        { "damaged-bzip2-entry", "the entry \"VST3 64bit/Lumetra.vst3\" is compressed with bzip2 (method 12);" },
+        { "damaged-encrypted-entry", "the entry \"VST 64bit/Lumetra.dll\" is encrypted;" },
+        { "damaged-overlapping", "the data of \"ContentLibrary/Presets/0.tesk3\" begins inside that of \"ContentLibrary/Presets/a.tesk3\" (and 2 more entries" },
+        { "damaged-two-archives", "(another archive appended after this one, or a damaged archive); the installer says \"This installer's data is damaged. Please download the installer again.\" and stops with return code 2005" },
+        { "check-parent-folder", "under the folder \"Lumetra/\"" },
+        { "check-no-folder-entries", "cannot write the 4 files in folders of a bundle or the content library, \"ContentLibrary/Presets/a.tesk3\" the first" },
+    };
+
+    for (const auto& [archive, text] : cases)
+    {
+        const auto lines = check (archive, 1000);
+        ASSERT_EQ (lines.size(), 1) << archive;
+        EXPECT_TRUE (lines[0].contains (text)) << lines[0];
+    }
 }
 
 TEST (ArchiveCheck, AnArchiveTooLargeToCarryIsOneLineNamingBothSizes)

@@ -42,16 +42,17 @@ TEST (Executable, AfterTheFirstQuitRequestLaterBoxesCloseByThemselves)
     EXPECT_TRUE (run.boxes().startsWith ("Something went wrong|missing productName"));
 }
 
-TEST (Executable, ArchiveThatIsNoZipReportsEverythingMissing)
+TEST (Executable, AnArchiveThatCannotBeReadAsAWholeShowsOneBoxAndEndsWith2005)
 {
-    // Bytes in front of an archive: its directory cannot be read consistently,
-    // so nothing is read from it rather than garbage.
-    for (auto* archive : { "not-a-zip", "stub-in-front" })
+    // Nothing is read from it, rather than garbage, and no box follows for
+    // the texts it seems to lack.
+    for (auto* archive : { "not-a-zip", "stub-in-front", "directory-offset-4-high", "damaged-cut-short", "damaged-garbage-after", "damaged-two-archives", "damaged-overlapping", "damaged-bzip2-entry", "damaged-encrypted-entry" })
     {
-        auto run = runInstaller (autopilotExecutable(), "box:Something went wrong=OK", archive);
+        auto run = runInstaller (autopilotExecutable(), "box:Damaged installer=OK", archive);
         ASSERT_TRUE (run.finished) << archive;
-        EXPECT_EQ (run.returnValue, 2004) << archive;
-        EXPECT_TRUE (run.boxes().startsWith ("Something went wrong|missing productName")) << archive;
+        EXPECT_EQ (run.returnValue, 2005) << archive;
+        EXPECT_EQ (run.exitCode, 2005 % 256) << archive;
+        EXPECT_EQ (run.boxes(), "Damaged installer|This installer's data is damaged. Please download the installer again.") << archive;
     }
 }
 

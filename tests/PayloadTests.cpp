@@ -128,6 +128,20 @@ TEST (Payload, DirectoriesAreReadWholeOrNotAtAll)
         { "stub-in-front", 0, true },
         { "directory-offset-4-high", 0, true },
         { "not-a-zip", 0, false },
+        // No end record in the last 64 KB of what begins as an archive.
+        { "damaged-cut-short", 0, true },
+        { "damaged-garbage-after", 0, true },
+        // libzip reads the first of two archives, other tools the second.
+        { "damaged-two-archives", 0, true },
+        // Entries whose bytes begin inside another entry's.
+        { "damaged-overlapping", 0, true },
+        // An entry the reader does not decompress, whatever the host's
+        // libzip could: the Windows build's reads stored and deflated
+        // entries without encryption alone.
+        { "damaged-bzip2-entry", 0, true },
+        { "damaged-encrypted-entry", 0, true },
+        // Names not in UTF-8, which libzip gives as stored.
+        { "names-not-utf8", 22, false },
     };
 
     for (const auto& c : cases)
@@ -135,6 +149,7 @@ TEST (Payload, DirectoriesAreReadWholeOrNotAtAll)
         OpenedArchive a (c.archive);
         ASSERT_EQ (a.archive.getNumEntries(), c.entries) << c.archive;
         EXPECT_EQ (a.archive.getDirectoryState().failed(), c.failed) << c.archive;
+        EXPECT_EQ (a.archive.isReadable(), c.entries > 0) << c.archive;
 
         for (int i = 0; i < a.archive.getNumEntries(); ++i)
             ASSERT_TRUE (a.archive.streamEntry (a.archive.getName (i), nullptr).wasOk()) << c.archive << " " << a.archive.getName (i);

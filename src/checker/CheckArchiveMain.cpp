@@ -34,16 +34,21 @@ int main (int argc, char* argv[])
     }
 
     const auto problems = payload::checkProductArchive (std::move (archive), file.getFileName());
+    size_t count = 0;
 
     for (const auto& p : problems)
-        std::cout << p.entry << ": " << p.problem << "\n";
+    {
+        const auto isNote = p.kind == payload::ArchiveProblem::Kind::note;
+        std::cout << p.entry << ": " << (isNote ? "note: " : "") << p.problem << "\n";
+        count += isNote ? 0 : 1;
+    }
 
-    if (problems.empty())
+    if (count == 0)
     {
         std::cout << file.getFileName() << ": fine" << std::endl;
         return archiveFine;
     }
 
-    std::cout << file.getFileName() << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems") << std::endl;
+    std::cout << file.getFileName() << ": " << count << (count == 1 ? " problem" : " problems") << std::endl;
     return archiveHasProblems;
 }

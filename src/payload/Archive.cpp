@@ -1,5 +1,6 @@
 #include "payload/Archive.h"
 
+#include "payload/CentralDirectory.h"
 #include "payload/HashedIndex.h"
 
 #include <zip.h>
@@ -95,6 +96,39 @@ bool hasEndRecordSignature (juce::InputStream& source)
             return true;
 
     return false;
+}
+
+/** Does the stream begin as a ZIP archive does, with an entry's local header? */
+bool beginsWithLocalHeader (juce::InputStream& source)
+{
+    juce::uint8 b[4] = {};
+    return source.setPosition (0) && source.read (b, 4) == 4 && juce::ByteOrder::littleEndianInt (b) == 0x04034b50u;
+}
+
+/** How the reader names a compression method it does not decompress. */
+juce::String nameOfMethod (int method)
+{
+    switch (method)
+    {
+        case ZIP_CM_SHRINK:
+            return "shrink";
+        case ZIP_CM_IMPLODE:
+            return "implode";
+        case ZIP_CM_DEFLATE64:
+            return "deflate64";
+        case ZIP_CM_BZIP2:
+            return "bzip2";
+        case ZIP_CM_LZMA:
+            return "LZMA";
+        case 93: // Zstandard, newer than libzip 1.7.3's names
+            return "Zstandard";
+        case ZIP_CM_XZ:
+            return "XZ";
+        case ZIP_CM_PPMD:
+            return "PPMd";
+        default:
+            return "an unknown method";
+    }
 }
 } // namespace
 
@@ -237,10 +271,70 @@ Archive::Archive (std::unique_ptr<juce::InputStream> source)
         if (hasEndRecordSignature (reader->stream))
             directoryState = juce::Result::fail ("the central directory does not begin where the end record says, or its records "
                                                  "do not follow one another (bytes in front of the archive, or a damaged archive)");
+        else if (beginsWithLocalHeader (reader->stream))
+            directoryState = juce::Result::fail ("there is no end record in the archive's last 64 KB (an archive cut short, or other bytes after it)");
         return;
     }
 
     numEntries = (int) juce::jlimit ((zip_int64_t) 0, (zip_int64_t) std::numeric_limits<int>::max(), zip_get_num_entries (reader->zip, 0));
+    directoryState = checkAsAWhole();
+
+    if (directoryState.failed())
+        numEntries = 0;
+}
+
+juce::Result Archive::checkAsAWhole() const
+{
+    // Info-ZIP and most other tools read the directory of the last end
+    // record; libzip may have taken an earlier one (two archives one after
+    // the other). The installer reads only an archive that both see alike.
+    std::vector<CentralDirectory::Record> records;
+    const auto sameName = [this] (int index, const char* name, int length)
+    {
+        const auto* raw = reader->getRawName (index);
+        return raw != nullptr && (int) std::strlen (raw) == length && std::memcmp (raw, name, (size_t) length) == 0;
+    };
+
+    if (! CentralDirectory::read (reader->stream, numEntries, sameName, records))
+        return juce::Result::fail ("the last end record in the file describes other entries than the ones the installer reads "
+                                   "(another archive appended after this one, or a damaged archive)");
+
+    // Entries that share their bytes: an archive of a few kilobytes that
+    // unpacks to gigabytes, which no ZIP tool writes.
+    if (int first = 0, second = 0, count = 0; CentralDirectory::findOverlap (records, first, second, count))
+        return juce::Result::fail ("the data of \"" + getName (second) + "\" begins inside that of \"" + getName (first) + "\""
+                                   + (count > 1 ? " (and " + juce::String (count - 1) + " more entries begin inside another)" : juce::String())
+                                   + ": entries that share their bytes, which no ZIP tool writes (a ZIP bomb, or a damaged archive)");
+
+    // The Windows build's libzip decompresses these alone
+    // (tools/lib/setup-windows.sh); the Linux build's has more, and is held
+    // to the same so that both read the same archives.
+    int unreadable = 0;
+    juce::String firstUnreadable;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        zip_stat_t stat;
+
+        if (zip_stat_index (reader->zip, (zip_uint64_t) i, 0, &stat) != 0)
+            continue;
+
+        juce::String why;
+
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
+            why = "is encrypted";
+        else if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+            why = "is compressed with " + nameOfMethod (stat.comp_method) + " (method " + juce::String (stat.comp_method) + ")";
+
+        if (why.isNotEmpty() && unreadable++ == 0)
+            firstUnreadable = "\"" + getName (i) + "\" " + why;
+    }
+
+    if (unreadable > 0)
+        return juce::Result::fail ("the entry " + firstUnreadable + (unreadable > 1 ? ", and " + juce::String (unreadable - 1) + " more entries are not stored or deflated" : juce::String())
+                                   + "; the installer reads only entries stored or compressed with deflate, without encryption (zip's default): make the archive again with those");
+
+    return juce::Result::ok();
 }
 
 Archive::~Archive() = default;

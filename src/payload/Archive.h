@@ -16,8 +16,11 @@ namespace payload
     The stream is read in blocks where it lies, with 64-bit positions: only
     the directory (a name and a few sizes per entry) is held. ZIP64 records
     are read, so an archive may hold more than 65,535 entries and entries
-    beyond 4 GB. An unreadable archive has no entries; getDirectoryState
-    says why when it has an end record. Not thread-safe.
+    beyond 4 GB. An archive that cannot be read as a whole has no entries:
+    one whose directory cannot be read, whose last end record describes
+    other entries than libzip reads, whose entries share their bytes, or
+    that holds an entry the reader does not decompress; getDirectoryState
+    says why when it looks like an archive at all. Not thread-safe.
 */
 class Archive
 {
@@ -36,8 +39,13 @@ public:
 
     ~Archive();
 
-    /** Why an archive with an end record has no entries; ok otherwise. */
+    /** Why an archive with an end record, or that begins as one, has no
+        entries; ok otherwise. */
     const juce::Result& getDirectoryState() const { return directoryState; }
+
+    /** Is there anything to install from: a sound directory with entries?
+        The installer reads nothing else. */
+    bool isReadable() const { return directoryState.wasOk() && numEntries > 0; }
 
     int getNumEntries() const { return numEntries; }
 
@@ -98,6 +106,9 @@ public:
     juce::String listEntries() const;
 
 private:
+    /** What makes an archive that libzip opened unreadable as a whole. */
+    juce::Result checkAsAWhole() const;
+
     juce::uint32 getAttributes (int index) const;
     juce::Result streamEntry (int index, juce::OutputStream* destination, const std::function<void (juce::int64)>& onBlock);
 

@@ -33,6 +33,17 @@ constexpr MetadataEntry logo { "metaData/logo.svg", "missing logo", ReturnCode::
 /** The required entries, in the order the installer reads them. */
 constexpr MetadataEntry requiredMetadata[] = { productName, productNameAdd, version, license, logo };
 
+/** The installer's one box, before anything else, for an archive that
+    cannot be read as a whole (Archive::isReadable). */
+struct DamagedArchiveBox
+{
+    const char* title;
+    const char* message;
+    ReturnCode code;
+};
+
+constexpr DamagedArchiveBox damagedArchive { "Damaged installer", "This installer's data is damaged. Please download the installer again.", ReturnCode::damagedArchive };
+
 /** Optional: the name the text logo shows; the product name when missing. */
 constexpr const char* fullNamePath = "metaData/FullName.txt";
 

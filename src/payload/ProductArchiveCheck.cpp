@@ -133,7 +133,7 @@ public:
         // One line: what the reader would make of the entries is garbage.
         if (archive->getDirectoryState().failed())
         {
-            add (archiveName, archive->getDirectoryState().getErrorMessage() + "; the installer finds no entries in it and stops with return code " + numberOf (layout::logo.missingCode));
+            add (archiveName, archive->getDirectoryState().getErrorMessage() + "; the installer says \"" + layout::damagedArchive.message + "\" and stops with return code " + numberOf (layout::damagedArchive.code));
             return problems;
         }
 
@@ -151,11 +151,26 @@ public:
             return problems;
         }
 
+        // The product's folder zipped rather than what it holds: the same,
+        // under a folder of its own.
+        if (const auto top = commonTopFolder(); top.isNotEmpty() && top != "metaData/")
+        {
+            add (archiveName, "every entry lies under the folder \"" + top + "\" (an archive made of the product's folder rather than of what it holds); the installer looks for \"" + juce::String (layout::productName.path) + "\", not \"" + top + layout::productName.path + "\": make the archive from inside \"" + top + "\"");
+            return problems;
+        }
+
+        for (int i = 0; i < archive->getNumEntries() && ! hasFolderEntries; ++i)
+            hasFolderEntries = endsInSeparator (archive->getName (i));
+
         checkEntries();
         const auto productName = checkMetadata();
 
         if (isUsableInFileName (productName))
             checkTargets (productName);
+
+        // Each file in a folder would be a line of its own.
+        if (filesWithoutFolder > 0)
+            add (archiveName, "the archive has no folder entries (made with \"zip -D\"?); the installer creates only the folders that the archive lists, so it cannot write the " + juce::String (filesWithoutFolder) + (filesWithoutFolder == 1 ? " file" : " files") + " in folders of a bundle or the content library, \"" + firstFileWithoutFolder + "\" the first: make the archive again without -D (\"zip -r\" lists every folder)");
 
         return problems;
     }
@@ -164,6 +179,28 @@ private:
     void add (const juce::String& entry, const juce::String& problem)
     {
         problems.push_back ({ entry, problem });
+    }
+
+    void note (const juce::String& entry, const juce::String& text)
+    {
+        problems.push_back ({ entry, text, ArchiveProblem::Kind::note });
+    }
+
+    /** "P/" when every entry's name begins with the same folder "P/". */
+    juce::String commonTopFolder() const
+    {
+        const auto first = archive->getName (0);
+
+        if (! first.containsChar ('/'))
+            return {};
+
+        const auto top = first.upToFirstOccurrenceOf ("/", true, false);
+
+        for (int i = 1; i < archive->getNumEntries(); ++i)
+            if (! archive->getName (i).startsWith (top))
+                return {};
+
+        return top;
     }
 
     bool allNamesBeginWithDotSlash() const
@@ -231,7 +268,7 @@ private:
         const auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 
         if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg"))
-            add (layout::logo.path, "does not decode as an SVG picture; the installer shows the product's name instead");
+            note (layout::logo.path, "does not decode as an SVG picture; the installer shows the product's name instead");
     }
 
     void checkSingleFile (const juce::String& path, const juce::String& why)
@@ -252,8 +289,34 @@ private:
 
         if (other >= 0)
             problem << " (\"" << archive->getName (other) << "\" differs in letter case)";
+        else
+            problem << nearMisses (path);
 
         add (path, problem);
+    }
+
+    /** The files beside where `path` should be, named for a file that is
+        not there: most often a plug-in named after more than the product. */
+    juce::String nearMisses (const juce::String& path) const
+    {
+        constexpr int named = 3;
+        const auto folder = parentOf (path) + "/";
+        juce::StringArray files;
+        int count = 0;
+
+        for (int i = 0; i < archive->getNumEntries(); ++i)
+        {
+            const auto name = archive->getName (i);
+
+            if (name.startsWith (folder) && ! name.substring (folder.length()).containsChar ('/') && name.length() > folder.length() && count++ < named)
+                files.add ("\"" + name.substring (folder.length()) + "\"");
+        }
+
+        if (count == 0)
+            return {};
+
+        return " (the folder \"" + folder + "\" holds " + files.joinIntoString (", ") + (count > named ? " and " + juce::String (count - named) + " more" : juce::String())
+               + "; the file must be named after the product name in \"" + layout::productName.path + "\")";
     }
 
     bool checkBundlePresent (const juce::String& prefix, const juce::String& why)
@@ -356,7 +419,12 @@ private:
                 continue;
             }
 
-            if (parent.isNotEmpty() && folders.count (parent) == 0)
+            if (parent.isNotEmpty() && folders.count (parent) == 0 && ! hasFolderEntries)
+            {
+                if (filesWithoutFolder++ == 0)
+                    firstFileWithoutFolder = name;
+            }
+            else if (parent.isNotEmpty() && folders.count (parent) == 0)
                 add (name, "comes before any entry of its folder \"" + prefix + parent + "/\"; the installer creates "
                                                                                          "only the folders that the archive lists, so it cannot write this file");
 
@@ -384,6 +452,9 @@ private:
     std::unique_ptr<Archive> archive;
     std::vector<ArchiveProblem> problems;
     std::set<juce::String> checkedPaths; // plug-in files and bundle entries, judged where they are used
+    bool hasFolderEntries = false;
+    int filesWithoutFolder = 0; // in an archive without folder entries: one line for them all
+    juce::String firstFileWithoutFolder;
 };
 } // namespace
 

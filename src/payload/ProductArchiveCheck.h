@@ -7,11 +7,20 @@
 namespace payload
 {
 /** One thing wrong with a product archive: the entry it concerns (the
-    archive's own name stands for the archive as a whole) and what is wrong. */
+    archive's own name stands for the archive as a whole) and what is wrong.
+    A note tells of something the installer copes with: it does not fail the
+    check. */
 struct ArchiveProblem
 {
+    enum class Kind
+    {
+        problem,
+        note
+    };
+
     juce::String entry;
     juce::String problem;
+    Kind kind = Kind::problem;
 };
 
 /** The largest installer that Windows starts: it cannot create the image

@@ -12,6 +12,7 @@ enum class ReturnCode
     missingVersion = 2002,
     missingLicense = 2003,
     missingLogo = 2004,
+    damagedArchive = 2005, // the product archive cannot be read as a whole (see payload::Archive): nothing was touched
     missingTargetFiles = 3000, // the archive lacks the files of a row it offers
     noDisplay = 4000, // no display to show the window on (Linux without DISPLAY): nothing was touched
     alreadyRunning = 4001 // the installer of the same product runs already: nothing was touched

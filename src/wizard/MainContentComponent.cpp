@@ -47,14 +47,26 @@ MainContentComponent::MainContentComponent (const juce::String& commandLine,
     addChildComponent (uninstallButton);
     uninstallButton.setEnabled (false);
 
-    // A missing text's box quits before anything else is made.
-    readMetadata (facts.logonName);
-    addRows();
+    // A damaged archive's box, or a missing text's, quits before anything
+    // else is made. Nothing is read from a damaged archive: one box says so,
+    // rather than one per text that it seems to lack.
+    const auto readable = archive->isReadable();
+
+    if (readable)
+    {
+        readMetadata (facts.logonName);
+        addRows();
+    }
+    else
+    {
+        showDamaged();
+    }
 
     licenseScreen = std::make_unique<LicenseScreen> (metadata.licenseText, this);
     addAndMakeVisible (*licenseScreen);
 
-    makeLogo (lookAndFeelToUse);
+    if (readable)
+        makeLogo (lookAndFeelToUse);
 
     addChildComponent (*progress);
     setSize (800, 600);
@@ -175,6 +187,13 @@ void MainContentComponent::showMissing (const payload::layout::MetadataEntry& en
     // quit message at once.
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Something went wrong", entry.missingMessage, "OK");
     quitApplication (entry.missingCode);
+}
+
+void MainContentComponent::showDamaged()
+{
+    const auto& box = payload::layout::damagedArchive;
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, box.title, box.message, "OK");
+    quitApplication (box.code);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)

@@ -153,6 +153,7 @@ private:
         and then returns false. */
     bool forEachApplicableTarget (const std::function<bool (PluginLocationInstaller&)>& step);
     void showMissing (const payload::layout::MetadataEntry& entry);
+    void showDamaged();
 
     std::unique_ptr<juce::Drawable> logo;
     WindowKeepAlive keepAlive;

@@ -45,8 +45,28 @@ for a in infozip bsdtar 7zip python infozip-zip64; do expect "$a.zip" 0 "fine"; 
 # Names that begin with "./" hide every entry from the installer's lookups:
 # one line says so.
 expect bsdtar-dot.zip 1 "bsdtar-dot.zip: every entry's name begins with \"./\""
-# Without folder entries the bundle's files have no folder to go into.
-expect infozip-no-folders.zip 1 "$bundle/Contents/x64/Lumetra.aaxplugin: comes before any entry of its folder"
+# Without folder entries the bundle's files have no folder to go into: one
+# line for them all, naming the cause.
+expect infozip-no-folders.zip 1 'infozip-no-folders.zip: the archive has no folder entries (made with "zip -D"?)'
+expect infozip-no-folders.zip 1 "infozip-no-folders.zip: 1 problem"
+# The product's folder zipped from outside it: one line, not five.
+(cd "$work" && zip -qry parent.zip tree)
+expect parent.zip 1 'parent.zip: every entry lies under the folder "tree/"'
+expect parent.zip 1 "parent.zip: 1 problem"
+# What the shipped program's libzip cannot read, though the host's can:
+# bzip2 (every entry: one line), and encryption.
+(cd "$work/tree" && zip -qry -Z bzip2 ../infozip-bzip2.zip .)
+expect infozip-bzip2.zip 1 "is compressed with bzip2 (method 12), and "
+(cd "$work/tree" && zip -qry -P secret ../infozip-encrypted.zip .)
+expect infozip-encrypted.zip 1 "is encrypted, and "
+# Two archives one after the other, the second small: Info-ZIP lists the
+# second, libzip reads the first (a second over 64 KB hides the first's end
+# record from libzip too).
+(cd "$work/tree" && zip -qr ../metadata.zip metaData)
+cat "$work/infozip.zip" "$work/metadata.zip" >"$work/two.zip"
+expect two.zip 1 "two.zip: the last end record in the file describes other entries than the ones the installer reads"
+cat "$work/infozip.zip" "$work/python.zip" >"$work/two-large.zip"
+expect two-large.zip 1 "two-large.zip: the central directory does not begin where the end record says"
 
 # Bytes in front of an archive (a stub, a signature block): one line, unless
 # the offsets were moved along (zip -A, as for a self-extracting archive).
@@ -70,6 +90,18 @@ for a in infozip bsdtar 7zip; do
   expect "$a-link-outside.zip" 1 "$bundle/Contents/escape.txt: is a symbolic link to \"../../../Readme.txt\", outside its bundle"
 done
 rm "$work/tree/$bundle/Contents/escape.txt"
+
+# A plug-in named after more than the product: the file that is there is
+# named; a logo that is no picture is a note, and the archive passes.
+mv "$work/tree/VST 64bit/Lumetra.dll" "$work/tree/VST 64bit/Lumetra Keys.dll"
+(cd "$work/tree" && zip -qry ../near-miss.zip .)
+expect near-miss.zip 1 'VST 64bit/Lumetra.dll: is missing: the VST 64bit row is always offered; the installer stops with return code 3000 (the folder "VST 64bit/" holds "Lumetra Keys.dll"'
+mv "$work/tree/VST 64bit/Lumetra Keys.dll" "$work/tree/VST 64bit/Lumetra.dll"
+cp "$work/tree/metaData/logo.svg" "$work/logo.svg"
+printf 'no picture' >"$work/tree/metaData/logo.svg"
+(cd "$work/tree" && zip -qry ../text-logo.zip .)
+expect text-logo.zip 0 "metaData/logo.svg: note: does not decode as an SVG picture; the installer shows the product's name instead"
+mv "$work/logo.svg" "$work/tree/metaData/logo.svg"
 
 # A product name written with a line end, and a damaged byte in a plug-in.
 printf 'Lumetra\n' > "$work/tree/metaData/productName.txt"

@@ -198,11 +198,69 @@ def archives():
     # bsdtar run on ".": every name begins with "./".
     yield "check-dot-slash", [kzip.file("./" + e.name, e.data) for e in plugins() + meta()]
     yield "check-empty-bundle", plugins() + [kzip.folder(f"AAX/{P}.aaxplugin/")] + meta()
+    # The product's own folder zipped rather than what it holds.
+    yield "check-parent-folder", [kzip.folder(P + "/")] + [
+        kzip.folder(P + "/" + e.name) if e.folder else kzip.file(P + "/" + e.name, e.data)
+        for e in library() + plugins() + aax() + meta()]
+    # No folder entries at all (zip -D): neither the library's nor the bundle's.
+    yield "check-no-folder-entries", [e for e in library() + plugins() + aax() + meta() if not e.folder]
+    # A plug-in named after more than the product.
+    yield "check-near-miss", [kzip.file(f"VST 64bit/{P} Keys.dll", b"x")] + [
+        e for e in plugins() if not e.name.startswith("VST 64bit/")] + aax() + meta()
     yield "check-links", plugins() + aax(files=[
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/absolute.dll", "/usr/lib/x.dll"),
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/x64/up.dll", "../../../Other/x.dll"),
         kzip.symlink(f"AAX/{P}.aaxplugin/Contents/x64/inside.dll", f"../Win32/{P}.aaxplugin"),
     ]) + meta() + [kzip.symlink("Readme.txt", "metaData/license.txt")]
+
+
+def with_shared_data(data, name, copies):
+    """The archive with `copies` more directory records for the entry
+    `name`: entries of other names whose bytes are that entry's."""
+    data = bytearray(data)
+    end = data.rindex(b"PK\x05\x06")
+    count, size, offset = struct.unpack_from("<HII", data, end + 10)
+    pos = offset
+    while pos < offset + size:
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, pos + 28)
+        if data[pos + 46:pos + 46 + name_len] == name.encode():
+            record = bytes(data[pos:pos + 46])
+            break
+        pos += 46 + name_len + extra_len + comment_len
+    extra = bytearray()
+    for i in range(copies):
+        copy = f"ContentLibrary/Presets/{i}.tesk3".encode()  # as long as the name it shares
+        extra += record[:28] + struct.pack("<H", len(copy)) + record[30:] + copy
+    tail = data[end:]
+    struct.pack_into("<HHI", tail, 8, count + copies, count + copies, size + len(extra))
+    return bytes(data[:end]) + bytes(extra) + bytes(tail)
+
+
+def with_encryption_flag(data, name):
+    """The archive with the entry `name` marked as encrypted (traditional
+    PKWARE encryption) in its local header and its directory record."""
+    data = bytearray(data)
+    for signature, flags, lengths, name_at in ((b"PK\x03\x04", 6, 26, 30), (b"PK\x01\x02", 8, 28, 46)):
+        pos = data.index(signature)
+        while data[pos:pos + 4] == signature:
+            name_len, extra_len = struct.unpack_from("<HH", data, pos + lengths)
+            comment_len = struct.unpack_from("<H", data, pos + 32)[0] if name_at == 46 else 0
+            if data[pos + name_at:pos + name_at + name_len] == name.encode():
+                data[pos + flags] |= 1
+            size = struct.unpack_from("<I", data, pos + 18)[0] if name_at == 30 else 0
+            pos += name_at + name_len + extra_len + comment_len + size
+    return bytes(data)
+
+
+def write_with_methods(path, entries, methods):
+    """The entries as zipfile writes them, those named in `methods` with
+    that compression method."""
+    with zipfile.ZipFile(path, "w") as z:
+        for e in entries:
+            info = zipfile.ZipInfo(e.name, (2026, 1, 1, 0, 0, 0))
+            info.compress_type = methods.get(e.name, zipfile.ZIP_DEFLATED if e.deflate else zipfile.ZIP_STORED)
+            info.external_attr = (0o40755 << 16) | 0x10 if e.folder else (0o100644 << 16)
+            z.writestr(info, e.data)
 
 
 def damaged(entries):
@@ -261,6 +319,20 @@ def main():
     complete = plugins() + aax() + meta()
     kzip.write(os.path.join(out, "directory-offset-4-high.zip"), complete, directory_offset_shift=4)
     kzip.write(os.path.join(out, "stub-in-front.zip"), complete, stub=b"STUB")
+    # Archives that cannot be read as a whole: cut short, 70 KB of other
+    # bytes after the end, another archive appended, three entries sharing
+    # the bytes of a fourth, a plug-in marked as encrypted, one compressed
+    # with bzip2.
+    whole = kzip.build(complete)
+    garbage = bytes((i * 7 + 3) % 251 for i in range(70 * 1024))
+    other = kzip.build(plugins() + meta(productName_txt="Other"))
+    for name, data in (("damaged-cut-short", whole[:len(whole) // 2]), ("damaged-garbage-after", whole + garbage),
+                       ("damaged-two-archives", whole + other),
+                       ("damaged-encrypted-entry", with_encryption_flag(whole, f"VST 64bit/{P}.dll")),
+                       ("damaged-overlapping", with_shared_data(kzip.build(library() + complete), "ContentLibrary/Presets/a.tesk3", 3))):
+        with open(os.path.join(out, name + ".zip"), "wb") as f:
+            f.write(data)
+    write_with_methods(os.path.join(out, "damaged-bzip2-entry.zip"), complete, {f"VST3 64bit/{P}.vst3": zipfile.ZIP_BZIP2})
     write_with_zipfile(os.path.join(out, "zip64-everywhere.zip"), complete, zip64_everywhere=True)
     # Two entries of a bundle recording the largest sizes that 64 bits hold.
     write_with_zipfile(os.path.join(out, "zip64-huge-sizes.zip"), complete, zip64_everywhere=True)

@@ -304,6 +304,37 @@ else
   fail "make-installer.sh stops at a broken archive with the check's lines and status 1, writing nothing" "status $status"
 fi
 
+# A vendor's first archives, made with Info-ZIP from the demo's files: each
+# is one line naming the cause (a logo that is no picture a note, and the
+# installer is written); "<archive>|<status>|<line>".
+mkdir -p "$TMP/first/Lumetra"
+unzip -q "$BUILD/demo/Lumetra.zip" -d "$TMP/first/Lumetra"
+(cd "$TMP/first" && zip -qr ../parent.zip Lumetra)
+(cd "$TMP/first/Lumetra" && zip -qrD ../../no-folders.zip . && zip -qr -Z bzip2 ../../bzip2.zip .)
+mv "$TMP/first/Lumetra/VST 64bit/Lumetra.dll" "$TMP/first/Lumetra/VST 64bit/Lumetra Keys.dll"
+(cd "$TMP/first/Lumetra" && zip -qr ../../near-miss.zip .)
+mv "$TMP/first/Lumetra/VST 64bit/Lumetra Keys.dll" "$TMP/first/Lumetra/VST 64bit/Lumetra.dll"
+printf 'no picture' >"$TMP/first/Lumetra/metaData/logo.svg"
+(cd "$TMP/first/Lumetra" && zip -qr ../../text-logo.zip .)
+for c in 'parent|1|parent.zip: every entry lies under the folder "Lumetra/"' \
+  'no-folders|1|no-folders.zip: the archive has no folder entries (made with "zip -D"?)' \
+  'bzip2|1|bzip2.zip: the entry "' \
+  'near-miss|1|VST 64bit/Lumetra.dll: is missing: the VST 64bit row is always offered; the installer stops with return code 3000 (the folder "VST 64bit/" holds "Lumetra Keys.dll"' \
+  "text-logo|0|metaData/logo.svg: note: does not decode as an SVG picture; the installer shows the product's name instead"; do
+  IFS='|' read -r name expected line <<<"$c"
+  set +e
+  vendor "$TMP/$name.zip" -o "$TMP/$name.exe" >"$TMP/$name.log" 2>&1
+  status=$?
+  set -e
+  lines=$(grep -c "^[^=].*: " "$TMP/$name.log")
+  if ((status == expected)) && grep -qF -- "$line" "$TMP/$name.log" &&
+     { ((expected == 0)) && [[ -f $TMP/$name.exe ]] || { grep -qx "$name.zip: 1 problem" "$TMP/$name.log" && [[ ! -e $TMP/$name.exe ]]; }; }; then
+    pass "make-installer.sh on the vendor's $name archive: status $expected and the line naming it"
+  else
+    fail "make-installer.sh on the vendor's $name archive" "status $status, $lines lines: $(head -4 "$TMP/$name.log")"
+  fi
+done
+
 # An archive too large to carry: one line naming both sizes, before
 # anything is installed or built (a sparse file: only its size counts).
 truncate -s 4194000001 "$TMP/Huge.zip"

@@ -351,6 +351,18 @@ flow_cases() {
   else
     fail "missing logo $who" "expected the box and RC=2004: $(tail_of logo)"
   fi
+  # An archive that cannot be read as a whole: one box, its own code. The
+  # bzip2 entry is one the host's libzip reads and the exe's does not.
+  for a in damaged-bzip2-entry damaged-encrypted-entry damaged-overlapping damaged-two-archives damaged-cut-short \
+    damaged-garbage-after directory-offset-4-high; do
+    autopilot "$a" "box:Damaged installer=OK" "$a"
+    if [[ $(grep -c '^BOX ' "$WORK/$a.out") == 1 && $(rc_of "$a") == 2005 ]] &&
+      saw "$a" "BOX Damaged installer|This installer's data is damaged. Please download the installer again."; then
+      pass "$a $who: the one box 'Damaged installer' and return code 2005"
+    else
+      fail "$a $who" "expected the one box and RC=2005: $(tail_of "$a")"
+    fi
+  done
   autopilot vst64 "box:Internal Error=OK;click:I Agree" missing-vst64
   if grep -q '^BOX Internal Error|Please contact support:\\n\\npath not found:\\nVST 64bit/Lumetra.dll\\n' "$WORK/vst64.out" &&
     [[ $(rc_of vst64) == 3000 ]]; then

@@ -194,7 +194,8 @@ build_static_libs() {
   cp "$jpeg_dir/jpegint.h" "$prefix/include/"
 
   # The installer reads stored and deflated entries alone: no bzip2, LZMA or
-  # encryption, none of the command-line tools.
+  # encryption, none of the command-line tools. src/payload/Archive.cpp
+  # refuses every other method in both builds, and the check with it.
   local zip_dir
   zip_dir=$(fetch_source "$ZIP_SRC" "$ZIP_VERSION")
   build=$SRC_DIR/build-zip-$arch
