@@ -281,7 +281,11 @@ TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
     row.choose (volume.folder);
     volume.fill (2);
     row.questions.answer (RetryIgnoreCancel::ignore);
+    row.questions.answer (RetryIgnoreCancel::ignore);
 
+    // Once for the files, and once for the record, which the full volume
+    // does not take either.
     EXPECT_EQ (row.install().ending, Ending::notDone);
-    EXPECT_EQ (row.questions.seen.size(), 1u) << row.questions.describeSeen();
+    ASSERT_EQ (row.questions.seen.size(), 2u) << row.questions.describeSeen();
+    EXPECT_TRUE (row.questions.seen[1].message.startsWith (TargetFiles::couldNotCreateFile (InstallationRecord::getFile (row.target())))) << row.questions.describeSeen();
 }
