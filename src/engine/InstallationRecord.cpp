@@ -238,7 +238,9 @@ private:
 
     bool checkText (LineReader::Got got)
     {
-        if (got == LineReader::Got::tooLong)
+        if (lineNumber > InstallationRecord::mostLines)
+            refuse ("it has more than " + juce::String (InstallationRecord::mostLines) + " lines");
+        else if (got == LineReader::Got::tooLong)
             refuseLine ("is longer than " + juce::String (InstallationRecord::longestLine) + " bytes");
         else if (! isText (line))
             refuseLine ("is not text");
@@ -364,20 +366,20 @@ private:
 
 InstallationRecord::Written InstallationRecord::Written::of (const juce::File& file)
 {
-    Written written;
+    Written there;
 
     if (platform::isLink (file))
     {
-        written.kind = Kind::link;
+        there.kind = Kind::link;
     }
     else if (file.existsAsFile())
     {
-        written.kind = Kind::file;
-        written.size = file.getSize();
-        written.time = file.getLastModificationTime().toMilliseconds();
+        there.kind = Kind::file;
+        there.size = file.getSize();
+        there.time = file.getLastModificationTime().toMilliseconds();
     }
 
-    return written;
+    return there;
 }
 
 bool InstallationRecord::Written::isAt (const juce::File& file) const
@@ -454,15 +456,15 @@ juce::Result InstallationRecord::write (const juce::File& target, const std::fun
 
             put (juce::String (header) + "\n");
 
-            lines ([&] (const juce::String& path, const Written& written)
+            lines ([&] (const juce::String& path, const Written& what)
                    {
                        if (path.endsWithChar ('/'))
                            put ("folder " + path + "\n");
-                       else if (written.kind == Written::Kind::link)
+                       else if (what.kind == Written::Kind::link)
                            put ("link " + path + "\n");
-                       else if (written.kind == Written::Kind::file)
-                           put ("file " + juce::String (written.size) + " "
-                                + (written.time == Written::timeNotKnown ? juce::String ("-") : juce::String (written.time)) + " " + path + "\n");
+                       else if (what.kind == Written::Kind::file)
+                           put ("file " + juce::String (what.size) + " "
+                                + (what.time == Written::timeNotKnown ? juce::String ("-") : juce::String (what.time)) + " " + path + "\n");
                        else
                            return;
 

@@ -81,9 +81,13 @@ public:
         refused once this much of it is read. */
     static constexpr int longestLine = 1 << 17;
 
+    /** The most lines a record may have: many times the largest library's
+        entries, so that reading any record is bounded. */
+    static constexpr int mostLines = 2000000;
+
     /** One line of a record: `path` ending in '/' for a folder, else a file
-        or a link as `written` says. */
-    using AddLine = std::function<void (const juce::String& path, const Written& written)>;
+        or a link as `what` says. */
+    using AddLine = std::function<void (const juce::String& path, const Written& what)>;
 
     /** Replaces the record of `target` with the lines that `lines` adds, one
         at a time: written out as they come, never held. A path may come
