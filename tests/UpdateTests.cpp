@@ -327,6 +327,10 @@ TEST (Update, ARecordThatLeadsOutOfTheFolderOrIsNotWholeIsRefusedAndNothingIsDel
           { editRecord (library, [&] (const juce::String&)
                         { return header + "file 1 - " + juce::String::repeatedString ("a", 200000); }); },
           "Refused the installation record {record}: line 2 is longer than 131072 bytes" },
+        { "more lines than any library has", [&] (const juce::File& library)
+          { editRecord (library, [&] (const juce::String&)
+                        { return "Kestrune installation record 1\n" + juce::String::repeatedString ("\n", InstallationRecord::mostLines); }); },
+          "Refused the installation record {record}: it has more than 2000000 lines" },
         };
 
     for (const auto& c : cases)
