@@ -480,7 +480,7 @@ juce::Result InstallationRecord::write (const juce::File& target, const std::fun
     // The move replaces a link at the record's name rather than writing
     // through it.
     if (result.wasOk() && ! temporary.moveFileTo (file))
-        result = juce::Result::fail ("it could not take the place of " + file.getFullPathName());
+        result = juce::Result::fail ("The earlier record could not be replaced.");
 
     if (result.failed())
         temporary.deleteFile();
