@@ -481,6 +481,13 @@ TEST (Update, ARemovalDeletesARecordedFileOnlyWhileItIsAsWritten)
         { "a file not yet written, of another size", preset, [&] (const juce::File& library, const juce::File& file)
           { recordNaming (library, preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown)); },
           true },
+        { "a path named twice, by a run killed during an update", preset, [&] (const juce::File& library, const juce::File& file)
+          { ASSERT_TRUE (InstallationRecord::write (library, [&] (const InstallationRecord::AddLine& add)
+                                                    {
+                                                        add (preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown));
+                                                        add (preset, InstallationRecord::Written::of (file)); })
+                             .wasOk()); },
+          false },
         { "the user's file in a record of the first form", notes, [] (const juce::File& library, const juce::File&)
           { ASSERT_TRUE (InstallationRecord::getFile (library).replaceWithText ("Kestrune installation record 1\nMy Presets/notes.txt\n")); },
           false },

@@ -109,8 +109,8 @@ public:
     /** Removes the earlier file or bundle, never through a link and never a
         tree of more than 150 files that neither the archive nor the
         installation's record names. Of the library only what the record
-        names goes (or, for an installation without one, the library's own
-        files), the folder once empty. */
+        names and is still as written goes (or, for an installation without
+        one, the library's own files), the folder once empty. */
     Ending removeExisting (const Plan& plan);
 
     /** removeExisting for "Uninstall", with what a killed write left. */
@@ -140,7 +140,7 @@ protected:
     {
         bool whole = false; // the folder with everything in it; else `files`, then `folders` once empty
         RelativePaths files; // files and links, below the folder
-        std::vector<InstallationRecord::Written> written; // per file of `files`, but for a whole folder: what may be deleted
+        std::vector<InstallationRecord::Written> written; // per file of `files` (none for a whole folder): what it must still be to go
         RelativePaths folders;
         int notNamed = 0; // of what goes, the files that neither the record nor the archive names
         juce::String refusal; // a record or a link that refuses the removal
