@@ -381,21 +381,26 @@ TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
 
 TEST (Update, ARecordThatCannotBeWrittenIsAskedAboutAndTheRowEndsAsAnswered)
 {
-    // The volume fills as the last file goes in: the record that follows
-    // cannot be written. The row says so and ends as the answer says; what
-    // lies there is still named, so that the uninstall takes all of it.
+    // The volume fills as the last file goes in, or is full from the start:
+    // the record that follows, or the one the library's files are named in
+    // before any is written, cannot be written. The row says so and ends as
+    // the answer says; what lies there is still named, so that the
+    // uninstall takes all of it.
     struct Case
     {
         const layout::Row& row;
+        bool fullFromTheStart;
         RetryIgnoreCancel answer; // Retry after the volume has room again
         Ending ending;
     };
     const Case cases[] = {
-        { layout::contentLibrary, RetryIgnoreCancel::ignore, Ending::notDone },
-        { layout::contentLibrary, RetryIgnoreCancel::cancel, Ending::cancelled },
-        { layout::contentLibrary, RetryIgnoreCancel::retry, Ending::finished },
-        { layout::aax64, RetryIgnoreCancel::ignore, Ending::notDone },
-        { layout::aax64, RetryIgnoreCancel::retry, Ending::finished },
+        { layout::contentLibrary, false, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::contentLibrary, false, RetryIgnoreCancel::cancel, Ending::cancelled },
+        { layout::contentLibrary, false, RetryIgnoreCancel::retry, Ending::finished },
+        { layout::contentLibrary, true, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::contentLibrary, true, RetryIgnoreCancel::retry, Ending::finished },
+        { layout::aax64, false, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::aax64, false, RetryIgnoreCancel::retry, Ending::finished },
     };
 
     struct FullAtTheLastBlock : ScriptedQuestions
@@ -416,7 +421,7 @@ TEST (Update, ARecordThatCannotBeWrittenIsAskedAboutAndTheRowEndsAsAnswered)
 
     for (const auto& c : cases)
     {
-        const auto what = juce::String (c.row.getFileName ("Lumetra")) + ", answered " + juce::String ((int) c.answer);
+        const auto what = juce::String (c.row.getFileName ("Lumetra")) + (c.fullFromTheStart ? ", full from the start" : "") + ", answered " + juce::String ((int) c.answer);
         TempFolder temp;
         ScopedMount volume (temp / "small", 4096);
 
@@ -429,6 +434,12 @@ TEST (Update, ARecordThatCannotBeWrittenIsAskedAboutAndTheRowEndsAsAnswered)
         FullAtTheLastBlock questions;
         questions.volume = &volume;
         questions.total = row.files->getInstallSize();
+
+        if (c.fullFromTheStart)
+        {
+            volume.fill();
+            questions.filled = true;
+        }
         questions.answer (c.answer, [&]
                           { filler.deleteFile(); });
         auto files = TargetFiles::create (row.archive, questions, { c.row.getArchivePath ("Lumetra"), c.row.getFileName ("Lumetra"), c.row.isBundle, c.row.ownFilesPattern, {} });
