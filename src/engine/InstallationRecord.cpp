@@ -367,16 +367,17 @@ private:
 InstallationRecord::Written InstallationRecord::Written::of (const juce::File& file)
 {
     Written there;
+    const auto facts = platform::getFileFacts (file);
 
-    if (platform::isLink (file))
+    if (facts.kind == platform::FileFacts::Kind::link)
     {
         there.kind = Kind::link;
     }
-    else if (file.existsAsFile())
+    else if (facts.kind == platform::FileFacts::Kind::file)
     {
         there.kind = Kind::file;
-        there.size = file.getSize();
-        there.time = file.getLastModificationTime().toMilliseconds();
+        there.size = facts.size;
+        there.time = facts.modified;
     }
 
     return there;
