@@ -2,7 +2,8 @@
 # own configured with clang and -DKESTRUNE_FUZZ=ON; tools/fuzz.sh builds and
 # runs them: fuzz/ArchiveLookupFuzzer.cpp in memory (the reads, lookups and
 # checks) on the payload layer, fuzz/ArchiveFuzzer.cpp through the file
-# system (the extraction) on the engine layer; both on juce_core alone
+# system (the extraction) and fuzz/RecordFuzzer.cpp (the installation
+# record's reader) on the engine layer; all on juce_core alone
 # (cmake/layers.cmake). All of it is compiled with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report ends the run.
 
@@ -21,6 +22,10 @@ target_link_libraries(kestrune_juce_core PUBLIC kestrune_fuzz_flags)
 add_executable(kestrune_archive_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveFuzzer.cpp")
 target_compile_options(kestrune_archive_fuzzer PRIVATE -fsanitize=fuzzer)
 target_link_libraries(kestrune_archive_fuzzer PRIVATE kestrune_engine kestrune_warnings)
+
+add_executable(kestrune_record_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/RecordFuzzer.cpp")
+target_compile_options(kestrune_record_fuzzer PRIVATE -fsanitize=fuzzer)
+target_link_libraries(kestrune_record_fuzzer PRIVATE kestrune_engine kestrune_warnings)
 
 add_executable(kestrune_lookup_fuzzer "${PROJECT_SOURCE_DIR}/fuzz/ArchiveLookupFuzzer.cpp")
 target_compile_options(kestrune_lookup_fuzzer PRIVATE -fsanitize=fuzzer)

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus (fuzz/corpus): small archives that each
-reach a different part of the archive handling, so that mutations start
-from bundles, links, hostile names and damaged entries rather than from
-nothing. The same bytes on every run.
+"""Writes the fuzzers' seed corpora: small archives that each reach a
+different part of the archive handling (fuzz/corpus), so that mutations
+start from bundles, links, hostile names and damaged entries rather than
+from nothing; and installation records (fuzz/corpus-record) of every shape
+the reader meets: whole, of the first form, cut short, damaged, binary,
+hostile, a line of hundreds of megabytes without an end. The same bytes on
+every run.
 
-Usage: fuzz/make_corpus.py [folder]   (default: fuzz/corpus)
+Usage: fuzz/make_corpus.py [folder [record folder]]
+       (default: fuzz/corpus, fuzz/corpus-record)
 """
 import io
 import os
@@ -126,12 +130,51 @@ def seeds():
     yield "shared-data", bytes(data[:end] + again + tail)
 
 
+RECORD_HEADER = b"Kestrune installation record 2\n"
+
+
+def whole_record(lines):
+    """A record with its last line: the number of paths and the FNV-1a
+    checksum of every byte before it."""
+    body = RECORD_HEADER + b"".join(line + b"\n" for line in lines)
+    value = 14695981039346656037
+    for byte in body:
+        value = ((value ^ byte) * 1099511628211) % (1 << 64)
+    return body + b"end %d %016x\n" % (len(lines), value)
+
+
+def record_seeds():
+    # The harness reads the first byte as the repeat count of the record's
+    # last byte: 0 for none, 0xFC for 13 x 32 MiB.
+    lines = [b"folder Bank00/", b"file 18 1767225600000 Bank00/Preset 0000.tesk3",
+             b"file 400 - Samples/kick.wav", b"link Shared", b"file 9 1767225600000 readme.txt"]
+    whole = whole_record(lines)
+    yield "whole", b"\0" + whole
+    yield "named-twice", b"\0" + whole_record(lines + [b"file 12 1767225600001 readme.txt"])
+    yield "first-form", b"\0Kestrune installation record 1\nBank00/\nBank00/Preset 0000.tesk3\r\nreadme.txt\n\n"
+    yield "cut-short", b"\0" + whole[:len(whole) // 2]
+    yield "only-first-line", b"\0" + RECORD_HEADER
+    yield "damaged", b"\0" + whole.replace(b"Preset 0000", b"Preset 0001")
+    yield "wrong-count", b"\0" + whole.replace(b"end 5 ", b"end 6 ")
+    yield "binary", b"\0" + RECORD_HEADER + b"file 1 - a\0\xff\xfe\n"
+    yield "hostile", b"\0" + whole_record([b"file 1 - ../../victim.txt", b"file 1 - C:/victim.txt", b"folder ~root/"])
+    yield "empty", b"\0"
+    yield "line-of-416-mib", b"\xfc" + RECORD_HEADER + b"file 1 - a"
+    yield "empty-lines-of-first-form", b"\xf4Kestrune installation record 1\n"
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    here = os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus")
+    record_folder = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "corpus-record")
     os.makedirs(folder, exist_ok=True)
     for name, content in seeds():
         data = content if isinstance(content, bytes) else kzip.build(content)
         with open(os.path.join(folder, name + ".zip"), "wb") as f:
+            f.write(data)
+    os.makedirs(record_folder, exist_ok=True)
+    for name, data in record_seeds():
+        with open(os.path.join(record_folder, name + ".record"), "wb") as f:
             f.write(data)
 
 

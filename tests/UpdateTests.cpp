@@ -37,6 +37,26 @@ juce::StringArray makeUsersFiles (const juce::File& library)
     return made;
 }
 
+/** The record of `library` as text, changed by `edit`, written back. */
+void editRecord (const juce::File& library, const std::function<juce::String (const juce::String&)>& edit)
+{
+    const auto file = InstallationRecord::getFile (library);
+    ASSERT_TRUE (file.replaceWithText (edit (file.loadFileAsString()), false, false, "\n"));
+}
+
+/** A whole record of `library` that names the file `path` alone, as `written`. */
+void recordNaming (const juce::File& library, const juce::String& path, const InstallationRecord::Written& written)
+{
+    ASSERT_TRUE (InstallationRecord::write (library, [&] (const InstallationRecord::AddLine& add)
+                                            { add (path, written); })
+                     .wasOk());
+}
+
+InstallationRecord::Written fileOf (juce::int64 size, juce::int64 time)
+{
+    return { InstallationRecord::Written::Kind::file, size, time };
+}
+
 /** The files alone below `folder`: the user's are files. */
 juce::StringArray filesOnlyBelow (const juce::File& folder)
 {
@@ -209,19 +229,23 @@ TEST (Update, ABundleUpdateSwapsTheWholeBundleAndLeavesNoPartOfOneAfterAKill)
     EXPECT_EQ (filesBelow (temp.folder), juce::StringArray());
 }
 
-TEST (Update, ARecordThatLeadsOutOfTheFolderIsRefusedAndNothingIsDeleted)
+TEST (Update, ARecordThatLeadsOutOfTheFolderOrIsNotWholeIsRefusedAndNothingIsDeleted)
 {
     // The library's record lies where other users may write: a path that
     // leaves the folder, or reaches a file through a link, refuses the
-    // removal with its "Error" box, as a link on the way does.
+    // removal with its "Error" box, as a link on the way does. So does
+    // anything at the record's name that is not a whole, readable record:
+    // only a folder without one is taken for an installation made before
+    // records were kept, whose removal goes by the library's pattern.
     TempFolder outside;
     const auto victim = outside / "victim.txt";
+    const auto header = juce::String ("Kestrune installation record 2\n");
 
     struct Case
     {
         const char* what;
         std::function<void (const juce::File& library)> plant;
-        const char* refusal; // the box's last line starts so
+        const char* refusal; // the box's last line starts so, {record} the record's path
     };
     const Case cases[] = {
         { "a path with ..", [&] (const juce::File& library)
@@ -243,7 +267,71 @@ TEST (Update, ARecordThatLeadsOutOfTheFolderIsRefusedAndNothingIsDeleted)
         ASSERT_TRUE (platform::createSymbolicLink (InstallationRecord::getFile (library), (outside / "record").getFullPathName(), false).wasOk());
          },
           "Refused to read the installation record through the symbolic link " },
-               };
+               { "a path with .. in a whole record", [&] (const juce::File& library)
+                 { recordNaming (library, "../../outside/victim.txt", fileOf (13, 1)); },
+                 "Refused the installation record's path outside the folder: ../../outside/victim.txt" },
+               { "a drive letter", [&] (const juce::File& library)
+                 { recordNaming (library, "C:/victim.txt", fileOf (13, 1)); },
+                 "Refused the installation record's path outside the folder: C:/victim.txt" },
+               { "a device name", [&] (const juce::File& library)
+                 { recordNaming (library, "Presets/CON.txt", fileOf (13, 1)); },
+                 "Refused the installation record's path Presets/CON.txt: it has a part that Windows takes for a device" },
+               { "a folder at the record's name", [&] (const juce::File& library)
+                 {
+        InstallationRecord::getFile (library).deleteFile();
+        makeFile (InstallationRecord::getFile (library) / "planted.txt");
+                },
+                 "Refused the installation record {record}: it is a folder" },
+        { "an empty record", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String&)
+                        { return juce::String(); }); },
+          "Refused the installation record {record}: it is empty" },
+        { "another first line", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String&)
+                        { return "Kestrune installation record 3\nreadme.txt\n"; }); },
+          "Refused the installation record {record}: its first line is not that of an installation record" },
+        { "cut short in a line", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String& text)
+                        { return text.substring (0, text.length() / 2); }); },
+          "Refused the installation record {record}: it ends before its last line: it was cut short" },
+        { "only its first line", [&] (const juce::File& library)
+          { editRecord (library, [&] (const juce::String&)
+                        { return header; }); },
+          "Refused the installation record {record}: it ends before its last line: it was cut short" },
+        { "a byte changed", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String& text)
+                        { return text.replace ("Preset 0001", "Preset 0009"); }); },
+          "Refused the installation record {record}: its checksum does not match what it holds: it was damaged or changed" },
+        { "a line taken out", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String& text)
+                        { return text.replace ("folder Bank01/\n", ""); }); },
+          "Refused the installation record {record}: its last line counts 415 paths, but it names 414" },
+        { "a line after its last", [&] (const juce::File& library)
+          { editRecord (library, [] (const juce::String& text)
+                        { return text + "file 1 - extra.txt\n"; }); },
+          "Refused the installation record {record}: it goes on after its last line" },
+        { "a line of no kind", [&] (const juce::File& library)
+          { editRecord (library, [&] (const juce::String& text)
+                        { return text.replace (header, header + "remove everything\n"); }); },
+          "Refused the installation record {record}: line 2 is not a line of an installation record: remove everything" },
+        { "binary", [&] (const juce::File& library)
+          {
+        juce::MemoryOutputStream bytes;
+        bytes << header << "file 1 - a";
+        bytes.writeByte (0);
+        bytes << "b\n";
+        ASSERT_TRUE (InstallationRecord::getFile (library).replaceWithData (bytes.getData(), bytes.getDataSize()));
+         },
+          "Refused the installation record {record}: line 2 is not text" },
+        { "a line longer than any path", [&] (const juce::File& library)
+          { editRecord (library, [&] (const juce::String&)
+                        { return header + "file 1 - " + juce::String::repeatedString ("a", 200000); }); },
+          "Refused the installation record {record}: line 2 is longer than 131072 bytes" },
+        { "more lines than any library has", [&] (const juce::File& library)
+          { editRecord (library, [&] (const juce::String&)
+                        { return "Kestrune installation record 1\n" + juce::String::repeatedString ("\n", InstallationRecord::mostLines); }); },
+          "Refused the installation record {record}: it has more than 2000000 lines" },
+        };
 
     for (const auto& c : cases)
     {
@@ -262,7 +350,8 @@ TEST (Update, ARecordThatLeadsOutOfTheFolderIsRefusedAndNothingIsDeleted)
             EXPECT_EQ (install ? row.install().ending : row.uninstall(), Ending::notDone) << c.what;
             ASSERT_EQ (row.questions.seen.size(), 1u) << c.what;
             EXPECT_EQ (row.questions.seen[0].title, "Error");
-            EXPECT_TRUE (row.questions.seen[0].message.startsWith ("Could not remove:\n" + library.getFullPathName() + "\n" + c.refusal)) << row.questions.seen[0].message;
+            const auto refusal = juce::String (c.refusal).replace ("{record}", InstallationRecord::getFile (library).getFullPathName());
+            EXPECT_TRUE (row.questions.seen[0].message.startsWith ("Could not remove:\n" + library.getFullPathName() + "\n" + refusal)) << row.questions.seen[0].message;
             EXPECT_EQ (victim.loadFileAsString(), "someone's own") << c.what;
             EXPECT_EQ (filesBelow (library), before) << c.what;
         }
@@ -281,7 +370,155 @@ TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
     row.choose (volume.folder);
     volume.fill (2);
     row.questions.answer (RetryIgnoreCancel::ignore);
+    row.questions.answer (RetryIgnoreCancel::ignore);
 
+    // Once for the files, and once for the record, which the full volume
+    // does not take either.
     EXPECT_EQ (row.install().ending, Ending::notDone);
-    EXPECT_EQ (row.questions.seen.size(), 1u) << row.questions.describeSeen();
+    ASSERT_EQ (row.questions.seen.size(), 2u) << row.questions.describeSeen();
+    EXPECT_TRUE (row.questions.seen[1].message.startsWith (TargetFiles::couldNotCreateFile (InstallationRecord::getFile (row.target())))) << row.questions.describeSeen();
+}
+
+TEST (Update, ARecordThatCannotBeWrittenIsAskedAboutAndTheRowEndsAsAnswered)
+{
+    // The volume fills as the last file goes in, or is full from the start:
+    // the record that follows, or the one the library's files are named in
+    // before any is written, cannot be written. The row says so and ends as
+    // the answer says; what lies there is still named, so that the
+    // uninstall takes all of it.
+    struct Case
+    {
+        const layout::Row& row;
+        bool fullFromTheStart;
+        RetryIgnoreCancel answer; // Retry after the volume has room again
+        Ending ending;
+    };
+    const Case cases[] = {
+        { layout::contentLibrary, false, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::contentLibrary, false, RetryIgnoreCancel::cancel, Ending::cancelled },
+        { layout::contentLibrary, false, RetryIgnoreCancel::retry, Ending::finished },
+        { layout::contentLibrary, true, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::contentLibrary, true, RetryIgnoreCancel::retry, Ending::finished },
+        { layout::aax64, false, RetryIgnoreCancel::ignore, Ending::notDone },
+        { layout::aax64, false, RetryIgnoreCancel::retry, Ending::finished },
+    };
+
+    struct FullAtTheLastBlock : ScriptedQuestions
+    {
+        void onBytesWritten (juce::int64 bytes) override
+        {
+            if (bytes == total && ! filled)
+            {
+                filled = true;
+                volume->fill();
+            }
+        }
+
+        ScopedMount* volume = nullptr;
+        juce::int64 total = 0;
+        bool filled = false;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.row.getFileName ("Lumetra")) + (c.fullFromTheStart ? ", full from the start" : "") + ", answered " + juce::String ((int) c.answer);
+        TempFolder temp;
+        ScopedMount volume (temp / "small", 4096);
+
+        if (! volume.mounted)
+            GTEST_SKIP() << "this machine allows no tmpfs mounts";
+
+        const auto filler = volume.folder / "filler";
+        RowFiles row ("library-v1", c.row);
+        row.choose (volume.folder);
+        FullAtTheLastBlock questions;
+        questions.volume = &volume;
+        questions.total = row.files->getInstallSize();
+
+        if (c.fullFromTheStart)
+        {
+            volume.fill();
+            questions.filled = true;
+        }
+        questions.answer (c.answer, [&]
+                          { filler.deleteFile(); });
+        auto files = TargetFiles::create (row.archive, questions, { c.row.getArchivePath ("Lumetra"), c.row.getFileName ("Lumetra"), c.row.isBundle, c.row.ownFilesPattern, {} });
+
+        EXPECT_EQ (files->install (row.plan).ending, c.ending) << what;
+        ASSERT_EQ (questions.seen.size(), 1u) << what << ": " << questions.describeSeen();
+        EXPECT_EQ (questions.seen[0].message, TargetFiles::couldNotCreateFile (InstallationRecord::getFile (row.target())) + "\nNo space left on device") << what;
+
+        filler.deleteFile();
+        EXPECT_EQ (row.uninstall(), Ending::finished) << what << ": " << row.questions.describeSeen();
+        EXPECT_EQ (filesBelow (volume.folder), juce::StringArray()) << what;
+    }
+}
+
+TEST (Update, ARemovalDeletesARecordedFileOnlyWhileItIsAsWritten)
+{
+    // What the record says was written is compared with what lies there: a
+    // file changed since is the user's, kept and said so in the log, and the
+    // uninstall still finishes, naming nothing afterwards. A record of the
+    // first form names paths alone, and is taken at its word.
+    const juce::String preset ("Bank00/Preset 0000.tesk3"), notes ("My Presets/notes.txt");
+
+    struct Case
+    {
+        const char* what;
+        juce::String path;
+        std::function<void (const juce::File& library, const juce::File& file)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a preset as installed", preset, [] (const juce::File&, const juce::File&) {}, false },
+        { "a preset the user wrote over", preset, [] (const juce::File&, const juce::File& file)
+          { makeFile (file, "the user's own version of it"); },
+          true },
+        { "a preset of the same size touched later", preset, [] (const juce::File&, const juce::File& file)
+          { file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (10)); },
+          true },
+        { "a preset replaced by a link", preset, [] (const juce::File&, const juce::File& file)
+          {
+        file.deleteFile();
+        ASSERT_TRUE (platform::createSymbolicLink (file, "../readme.txt", false).wasOk());
+         },
+          true },
+        { "the user's file in a line of its size, another time", notes, [&] (const juce::File& library, const juce::File& file)
+          { recordNaming (library, notes, fileOf (file.getSize(), file.getLastModificationTime().toMilliseconds() - 5000)); },
+          true },
+        { "a file not yet written, of the archive's size", preset, [&] (const juce::File& library, const juce::File& file)
+          { recordNaming (library, preset, fileOf (file.getSize(), InstallationRecord::Written::timeNotKnown)); },
+          false },
+        { "a file not yet written, of another size", preset, [&] (const juce::File& library, const juce::File& file)
+          { recordNaming (library, preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown)); },
+          true },
+        { "a path named twice, by a run killed during an update", preset, [&] (const juce::File& library, const juce::File& file)
+          { ASSERT_TRUE (InstallationRecord::write (library, [&] (const InstallationRecord::AddLine& add)
+                                                    {
+                                                        add (preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown));
+                                                        add (preset, InstallationRecord::Written::of (file)); })
+                             .wasOk()); },
+          false },
+        { "the user's file in a record of the first form", notes, [] (const juce::File& library, const juce::File&)
+          { ASSERT_TRUE (InstallationRecord::getFile (library).replaceWithText ("Kestrune installation record 1\nMy Presets/notes.txt\n")); },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto library = temp / "Library.Lumetra";
+        RowFiles row ("library-v1", layout::contentLibrary);
+        row.choose (temp.folder);
+        ASSERT_EQ (row.install().ending, Ending::finished) << c.what;
+        makeFile (library / notes, "the user's own");
+        const auto file = library.getChildFile (c.path);
+        c.change (library, file);
+
+        EXPECT_EQ (row.uninstall(), Ending::finished) << c.what << ": " << row.questions.describeSeen();
+        EXPECT_EQ (file.existsAsFile() || platform::isLink (file), c.kept) << c.what;
+        EXPECT_EQ (row.questions.status.contains ("Keep File (changed since it was installed): " + file.getFullPathName()), c.kept) << c.what;
+        EXPECT_FALSE (row.files->getPlanShare (row.plan, TargetFiles::Purpose::survey).replaces) << c.what;
+        EXPECT_TRUE ((library / notes).existsAsFile() || c.path == notes) << c.what;
+    }
 }

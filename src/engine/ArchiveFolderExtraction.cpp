@@ -197,6 +197,7 @@ private:
 
         createdLinks.insert (file.getFullPathName());
         ++outcome.filesWritten;
+        listener.fileWritten (file);
         return juce::Result::ok();
     }
 
@@ -249,6 +250,7 @@ private:
         {
             bytesOfEarlierFiles += staged->getSize();
             ++outcome.filesWritten;
+            listener.fileWritten (file);
         }
 
         return juce::Result::ok();

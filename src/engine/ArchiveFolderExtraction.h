@@ -28,6 +28,9 @@ public:
 
     /** After every block, with the bytes of this extraction's files so far. */
     virtual void bytesWritten (juce::int64) {}
+
+    /** A file or link is in place under its name. */
+    virtual void fileWritten (const juce::File&) {}
 };
 
 struct ExtractionOutcome

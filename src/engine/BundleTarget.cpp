@@ -3,6 +3,7 @@
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/DeleteTree.h"
 #include "engine/StagedEntryFile.h"
+#include "payload/BundleWalk.h"
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
 
@@ -39,10 +40,56 @@ struct ExtractionQuestions : ExtractionListener
         questions.onBytesWritten (bytes);
     }
 
+    /** Marks the files of `paths` as they go in: one bit each. */
+    void markWrittenOf (const RelativePaths& paths)
+    {
+        marked = &paths;
+        inPlace.assign ((size_t) paths.size(), false);
+    }
+
+    void fileWritten (const juce::File& file) override
+    {
+        if (marked != nullptr)
+            if (const auto i = marked->indexOf (RelativePaths::of (file, written)); i >= 0)
+                inPlace[(size_t) i] = true;
+    }
+
     TargetQuestions& questions;
     const juce::File written, shownAs;
     juce::int64 bytesSoFar = 0;
+    const RelativePaths* marked = nullptr;
+    std::vector<bool> inPlace; // per path of `marked`: written by this run
 };
+
+/** Adds the record's lines of every entry that extracting `prefix` writes,
+    in archive order, each file as `fileAt (path, recordedSize)` says. */
+void addArchiveLines (const payload::Archive& archive,
+                      const juce::String& prefix,
+                      const InstallationRecord::AddLine& add,
+                      const std::function<void (const juce::String& path, const InstallationRecord::Written& archives)>& addFile)
+{
+    using Kind = payload::BundleWalk::Kind;
+
+    for (payload::BundleWalk walk (archive, prefix); walk.next();)
+    {
+        if (walk.getKind() == Kind::folder)
+        {
+            add (walk.getPath() + "/", {});
+        }
+        else if (walk.getKind() == Kind::file || walk.getKind() == Kind::link)
+        {
+            InstallationRecord::Written archives;
+            archives.kind = walk.getKind() == Kind::link ? InstallationRecord::Written::Kind::link : InstallationRecord::Written::Kind::file;
+            archives.size = walk.getRecordedSize();
+            addFile (walk.getPath(), archives);
+        }
+    }
+}
+
+TargetFiles::Ending endingOf (Attempt attempt)
+{
+    return attempt == Attempt::cancelled ? TargetFiles::Ending::cancelled : TargetFiles::Ending::notDone;
+}
 } // namespace
 
 BundleTarget::BundleTarget (payload::Archive& archiveToUse, TargetQuestions& questionsToUse, const Description& descriptionToUse)
@@ -87,21 +134,17 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
     // meanwhile, so that a run killed on the way leaves nothing unnamed.
     const auto written = getExtractedPaths (archive, description.archivePath);
     FolderDeletion stale;
-    RelativePaths stalePaths;
 
-    for (const auto& path : earlier.files)
-        if (! written.contains (path))
+    for (int i = 0; i < earlier.files.size(); ++i)
+        if (const auto path = earlier.files[i]; ! written.contains (path))
         {
             stale.files.add (path);
-            stalePaths.add (path);
+            stale.written.push_back (earlier.written[(size_t) i]);
         }
 
     for (const auto& folder : earlier.folders)
         if (! written.contains (folder))
-        {
             stale.folders.add (folder);
-            stalePaths.add (folder);
-        }
 
     questions.showStatus ("Create File: " + target.getFullPathName());
 
@@ -110,31 +153,80 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
 
     // Marked read-only by the earlier installation.
     platform::allowDeletion (target);
-    InstallationRecord::write (target, written, stalePaths);
+
+    // What the earlier installation left at a path the new one writes too.
+    const auto addEarlier = [&] (const InstallationRecord::AddLine& add, const juce::String& path)
+    {
+        if (const auto i = earlier.files.indexOf (path); i >= 0)
+            add (path, earlier.written[(size_t) i]);
+    };
+
+    // Nothing is written before the record names it: each new file with the
+    // archive's size, or the earlier version's where that is still there.
+    if (const auto recorded = writeRecordAsking (target, [&] (const InstallationRecord::AddLine& add)
+                                                 {
+                                                     addArchiveLines (archive, description.archivePath, add, [&] (const juce::String& path, const InstallationRecord::Written& archives)
+                                                                      {
+                                                                          add (path, archives);
+                                                                          addEarlier (add, path); });
+
+                                                     for (int i = 0; i < stale.files.size(); ++i)
+                                                         add (stale.files[i], stale.written[(size_t) i]);
+
+                                                     for (const auto& folder : stale.folders)
+                                                         add (folder, {}); });
+        recorded != Attempt::succeeded)
+        return { endingOf (recorded), false };
 
     ExtractionQuestions listener (questions, target, target);
+    listener.markWrittenOf (written);
     const auto extracted = extractArchiveFolder (archive, description.archivePath, target, listener);
 
     if (extracted.result.failed() && ! extracted.cancelled)
         questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.result.getErrorMessage());
+
+    // The earlier version's other files go once every new one is in place.
+    RelativePaths notDeleted;
 
     if (extracted.isWhole())
     {
         if (! stale.files.isEmpty())
             questions.showStatus ("Delete/Replace Files");
 
-        InstallationRecord::write (target, written, deleteFiles (stale, target, listener.bytesSoFar));
+        notDeleted = deleteFiles (stale, target, listener.bytesSoFar);
     }
+
+    // What each file is now that it lies in place: what a removal compares.
+    const auto recorded = writeRecordAsking (target, [&] (const InstallationRecord::AddLine& add)
+                                             {
+                                                 addArchiveLines (archive, description.archivePath, add, [&] (const juce::String& path, const InstallationRecord::Written& archives)
+                                                                  {
+                                                                      const auto i = written.indexOf (path);
+
+                                                                      if (i >= 0 && listener.inPlace[(size_t) i])
+                                                                          add (path, InstallationRecord::Written::of (target.getChildFile (path)));
+                                                                      else if (earlier.files.contains (path))
+                                                                          addEarlier (add, path);
+                                                                      else
+                                                                          add (path, archives); });
+
+                                                 for (int i = 0; i < stale.files.size(); ++i)
+                                                     if (! extracted.isWhole() || notDeleted.contains (stale.files[i]))
+                                                         add (stale.files[i], stale.written[(size_t) i]);
+
+                                                 if (! extracted.isWhole())
+                                                     for (const auto& folder : stale.folders)
+                                                         add (folder, {}); });
 
     if (! platform::isLink (target))
         target.setReadOnly (true, false);
 
     const auto anyFileWritten = extracted.filesWritten > 0;
 
-    if (extracted.cancelled)
+    if (extracted.cancelled || recorded == Attempt::cancelled)
         return { Ending::cancelled, anyFileWritten };
 
-    return { extracted.isWhole() ? Ending::finished : Ending::notDone, anyFileWritten };
+    return { extracted.isWhole() && recorded == Attempt::succeeded ? Ending::finished : Ending::notDone, anyFileWritten };
 }
 
 TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
@@ -193,11 +285,13 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
         deleteTree (aside);
     }
 
-    InstallationRecord::write (target, getExtractedPaths (archive, description.archivePath));
+    const auto recorded = writeRecordAsking (target, [&] (const InstallationRecord::AddLine& add)
+                                             { addArchiveLines (archive, description.archivePath, add, [&] (const juce::String& path, const InstallationRecord::Written&)
+                                                                { add (path, InstallationRecord::Written::of (target.getChildFile (path))); }); });
 
     if (! platform::isLink (target))
         target.setReadOnly (true, false);
 
-    return { Ending::finished, true };
+    return { recorded == Attempt::succeeded ? Ending::finished : endingOf (recorded), true };
 }
 } // namespace engine

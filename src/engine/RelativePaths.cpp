@@ -69,9 +69,13 @@ bool RelativePaths::add (const juce::String& path)
 
 bool RelativePaths::contains (const juce::String& path) const
 {
+    return indexOf (path) >= 0;
+}
+
+int RelativePaths::indexOf (const juce::String& path) const
+{
     return index.find (hashOf (path.getCharPointer()), [&] (int other)
-                       { return same (juce::CharPointer_UTF8 (starts[(size_t) other]), path.getCharPointer()); })
-           >= 0;
+                       { return same (juce::CharPointer_UTF8 (starts[(size_t) other]), path.getCharPointer()); });
 }
 
 juce::String RelativePaths::operator[] (int i) const

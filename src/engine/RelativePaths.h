@@ -22,6 +22,9 @@ public:
 
     bool contains (const juce::String& path) const;
 
+    /** The index of `path` (see operator[]), or -1. */
+    int indexOf (const juce::String& path) const;
+
     int size() const { return (int) starts.size(); }
     bool isEmpty() const { return starts.empty(); }
 

@@ -246,10 +246,20 @@ TargetFiles::Ending TargetFiles::removeOwnFiles (const FolderDeletion& deletion,
 
     // What is left of the library beside the user's own files, or nothing:
     // a later start then offers no uninstallation of it.
-    if (target.exists())
-        InstallationRecord::write (target, remaining);
-    else
+    if (! target.exists())
+    {
         InstallationRecord::remove (target);
+    }
+    else
+    {
+        const auto recorded = writeRecordAsking (target, [&] (const InstallationRecord::AddLine& add)
+                                                 {
+                                                     for (const auto& path : remaining)
+                                                         add (path, deletion.written[(size_t) deletion.files.indexOf (path)]); });
+
+        if (recorded != Attempt::succeeded)
+            return recorded == Attempt::cancelled ? Ending::cancelled : Ending::notDone;
+    }
 
     return remaining.isEmpty() ? Ending::finished : Ending::notDone;
 }
@@ -297,6 +307,10 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
             {
                 deletion.files.add (path);
                 deletion.notNamed += named ? 0 : 1;
+
+                // Such an installation is taken as it lies now.
+                if (! deletion.whole)
+                    deletion.written.push_back (InstallationRecord::Written::of (file));
             }
         }
 
@@ -308,8 +322,10 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
     std::set<juce::String> checked;
     int looked = 0;
 
-    for (const auto& path : record.paths)
+    for (int i = 0; i < record.paths.size(); ++i)
     {
+        const auto path = record.paths[i];
+
         // A record of tens of thousands of files is long to walk: the
         // window is kept alive meanwhile.
         if (++looked % 1024 == 0)
@@ -337,7 +353,12 @@ TargetFiles::FolderDeletion TargetFiles::planFolderDeletion (const juce::File& t
         if (isFolder)
             deletion.folders.add (path);
         else if (file.existsAsFile() || platform::isLink (file))
+        {
+            // A record of the first form names paths alone: what lies there
+            // is taken for what was written.
             deletion.files.add (path);
+            deletion.written.push_back (record.written.empty() ? InstallationRecord::Written::of (file) : record.written[(size_t) i]);
+        }
 
         for (auto f = folder; f.isAChildOf (target); f = f.getParentDirectory())
             if (! deletion.folders.add (RelativePaths::of (f, target, true)))
@@ -372,9 +393,21 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
 
     // Only what is deleted is made deletable: what the library keeps keeps
     // its permissions. Tens of thousands of files are long to delete.
-    for (const auto& path : deletion.files)
+    jassert (deletion.written.size() == (size_t) deletion.files.size());
+
+    for (int i = 0; i < deletion.files.size(); ++i)
     {
+        const auto path = deletion.files[i];
         const auto file = target.getChildFile (path);
+
+        if (! deletion.written[(size_t) i].isAt (file))
+        {
+            if (file.exists() || platform::isLink (file))
+                questions.showStatus ("Keep File (changed since it was installed): " + file.getFullPathName());
+
+            continue;
+        }
+
         platform::allowDeletion (file);
 
         if (! file.deleteFile())
@@ -418,6 +451,15 @@ juce::String TargetFiles::restoreBundleLeftAside (const juce::File& folder)
         return {};
 
     return "Package put back that an interrupted run had moved aside: " + target.getFullPathName();
+}
+
+Attempt TargetFiles::writeRecordAsking (const juce::File& target, const std::function<void (const InstallationRecord::AddLine&)>& lines)
+{
+    auto result = juce::Result::ok();
+    return attemptAsking ([&]
+                          { return (result = InstallationRecord::write (target, lines)).wasOk(); },
+                          [&]
+                          { return questions.askRetryIgnoreCancel (couldNotCreateFile (InstallationRecord::getFile (target)) + "\n" + result.getErrorMessage()); });
 }
 
 TargetFiles::Ending TargetFiles::uninstall (const Plan& plan)

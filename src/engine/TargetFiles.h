@@ -109,8 +109,8 @@ public:
     /** Removes the earlier file or bundle, never through a link and never a
         tree of more than 150 files that neither the archive nor the
         installation's record names. Of the library only what the record
-        names goes (or, for an installation without one, the library's own
-        files), the folder once empty. */
+        names and is still as written goes (or, for an installation without
+        one, the library's own files), the folder once empty. */
     Ending removeExisting (const Plan& plan);
 
     /** removeExisting for "Uninstall", with what a killed write left. */
@@ -147,6 +147,7 @@ protected:
     {
         bool whole = false; // the folder with everything in it; else `files`, then `folders` once empty
         RelativePaths files; // files and links, below the folder
+        std::vector<InstallationRecord::Written> written; // per file of `files` (none for a whole folder): what it must still be to go
         RelativePaths folders;
         int notNamed = 0; // of what goes, the files that neither the record nor the archive names
         juce::String refusal; // a record or a link that refuses the removal
@@ -158,10 +159,17 @@ protected:
         (notDone) or more files than the limit (cancelled); else finished. */
     Ending checkFolderDeletion (const FolderDeletion& deletion, const juce::File& target);
 
-    /** Deletes the files of `deletion`, then its folders that are left
-        empty, deepest first, keeping the window alive with
-        `bytesOfRowSoFar`. Returns the paths that could not be deleted. */
+    /** Deletes the files of `deletion` that are still as written, then its
+        folders that are left empty, deepest first, keeping the window alive
+        with `bytesOfRowSoFar`. A file changed since is the user's: it is
+        kept, said so in the log, and not counted. Returns the paths that
+        could not be deleted. */
     RelativePaths deleteFiles (const FolderDeletion& deletion, const juce::File& target, juce::int64 bytesOfRowSoFar);
+
+    /** Writes the record of `target` with what `lines` adds until it is
+        written or the user answers otherwise: a record that cannot be
+        written is put as a file that cannot be created, with why. */
+    Attempt writeRecordAsking (const juce::File& target, const std::function<void (const InstallationRecord::AddLine&)>& lines);
 
     payload::Archive& archive;
     TargetQuestions& questions;

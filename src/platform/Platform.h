@@ -47,6 +47,27 @@ juce::Result createSymbolicLink (const juce::File& link, const juce::String& tar
     junctions and mount points too)? Never looks at what it points to. */
 bool isLink (const juce::File& file);
 
+/** What lies at a path, as one query of the system tells it. */
+struct FileFacts
+{
+    enum class Kind
+    {
+        none, // nothing there, or it cannot be asked
+        link, // as isLink says
+        file,
+        folder
+    };
+
+    Kind kind = Kind::none;
+    juce::int64 size = 0; // of a file
+    juce::int64 modified = 0; // a file's last write, in milliseconds since 1970
+};
+
+/** What lies at `file`, a link never followed: what the installation
+    record keeps of each file it names, read for tens of thousands of files
+    in a row. */
+FileFacts getFileFacts (const juce::File& file);
+
 /** The root of the volume that `file` lies on, or will once created: under
     Windows the path's first three characters ("C:\\"); elsewhere, with no
     drive letters, the mount point, the topmost folder on the same device as

@@ -90,6 +90,32 @@ bool isLink (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
+FileFacts getFileFacts (const juce::File& file)
+{
+    FileFacts facts;
+    struct stat info;
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return facts;
+
+    if (S_ISLNK (info.st_mode))
+    {
+        facts.kind = FileFacts::Kind::link;
+    }
+    else if (S_ISDIR (info.st_mode))
+    {
+        facts.kind = FileFacts::Kind::folder;
+    }
+    else
+    {
+        facts.kind = FileFacts::Kind::file;
+        facts.size = (juce::int64) info.st_size;
+        facts.modified = (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+    }
+
+    return facts;
+}
+
 bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, const EntryVisitor& visit)
 {
     // JUCE's iterator asks stat() and access() about every entry; the entry's

@@ -164,6 +164,36 @@ bool isLink (const juce::File& file)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+FileFacts getFileFacts (const juce::File& file)
+{
+    // One query gives the attributes, the size and the times.
+    FileFacts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+
+    if (! ::GetFileAttributesExW (file.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &data))
+        return facts;
+
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    {
+        facts.kind = FileFacts::Kind::link;
+    }
+    else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    {
+        facts.kind = FileFacts::Kind::folder;
+    }
+    else
+    {
+        facts.kind = FileFacts::Kind::file;
+        facts.size = (juce::int64) (((juce::uint64) data.nFileSizeHigh << 32) | data.nFileSizeLow);
+
+        // 100 ns steps since 1601.
+        const auto ticks = ((juce::uint64) data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+        facts.modified = ((juce::int64) ticks - 116444736000000000LL) / 10000;
+    }
+
+    return facts;
+}
+
 bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, const EntryVisitor& visit)
 {
     // Windows' directory listing already carries each entry's attributes.

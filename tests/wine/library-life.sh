@@ -7,7 +7,8 @@
 #     renamed and whose samples moved, installed over it; then uninstalled:
 #     each run ends with its "has finished!" box and 0, version 1's files go
 #     with the update, every installed file with the uninstallation (samples
-#     too), and the user's files stay;
+#     too), and the user's files stay, an installed preset they saved over
+#     too (the record's size and time, read through Windows, tell it);
 #   - an update of the AAX bundle killed while the new bundle is written:
 #     the bundle's name still holds the earlier bundle whole, and the next
 #     run installs the new one, leaving nothing beside it;
@@ -69,10 +70,13 @@ if [[ "$(files_below "$library")" == "$expected" ]] && cmp -s "$WORK/v2/ContentL
 else
   fail "library renamed between versions: update" "$(diff <(echo "$expected") <(files_below "$library") | head -5 | tr '\n' ' ')"
 fi
+# An installed preset the user saved over is theirs from then on.
+changed="Factory 03/Preset 0003.tesk3"
+echo "the user's version" >"$library/$changed"
 ends_finished "version 2 uninstalled" "$WORK/signed/library-v2.exe" uninstall || finish
-if [[ "$(files_below "$library")" == "$(for f in "${user_files[@]}"; do echo "./$f"; done | sort)" ]] &&
-  [[ "$(cat "$library/${user_files[0]}")" == "the user's own" && ! -e "$plugins/$PRODUCT.aaxplugin" ]]; then
-  pass "library renamed between versions: the uninstallation ends \"Uninstallation has finished!\" and 0, every installed file gone, samples too, the user's kept"
+if [[ "$(files_below "$library")" == "$( (for f in "${user_files[@]}" "$changed"; do echo "./$f"; done) | sort)" ]] &&
+  [[ "$(cat "$library/${user_files[0]}")" == "the user's own" && "$(cat "$library/$changed")" == "the user's version" && ! -e "$plugins/$PRODUCT.aaxplugin" ]]; then
+  pass "library renamed between versions: the uninstallation ends \"Uninstallation has finished!\" and 0, every installed file gone, samples too, the user's kept, and an installed preset they saved over"
 else
   fail "library renamed between versions: uninstallation" "left: $(files_below "$library" | head -5 | tr '\n' ' ')"
 fi
