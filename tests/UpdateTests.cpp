@@ -199,7 +199,8 @@ TEST (Update, ABundleUpdateSwapsTheWholeBundleAndLeavesNoPartOfOneAfterAKill)
         else
             makeFile (StagedEntryFile::getUnusedSibling (bundle, StagedEntryFile::asideSuffix) / "Contents/old.bin");
 
-        StagedEntryFile::removeLeftovers (bundle);
+        platform::AnchoredFolder folders (bundle.getParentDirectory());
+        StagedEntryFile::removeLeftovers (folders, bundle);
         EXPECT_EQ (filesBelow (bundle), v2Files) << c.moment;
         EXPECT_EQ (filesBelow (temp.folder).size(), v2Files.size() + 2) << c.moment << ": " << filesBelow (temp.folder).joinIntoString (" "); // the bundle and its record
     }

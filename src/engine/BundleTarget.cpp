@@ -1,7 +1,6 @@
 #include "engine/BundleTarget.h"
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/DeleteTree.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
 #include "platform/Platform.h"
@@ -108,33 +107,40 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
     if (! createFolderAsking (target))
         return { Ending::cancelled, false };
 
+    if (linkWasMet())
+        return { refuseAtLinkMet (true, target), false };
+
     // Marked read-only by the earlier installation.
-    platform::allowDeletion (target);
-    InstallationRecord::write (target, written, stalePaths);
+    folders().allowDeletion (target);
+    InstallationRecord::write (folders(), target, written, stalePaths);
 
     ExtractionQuestions listener (questions, target, target);
-    const auto extracted = extractArchiveFolder (archive, description.archivePath, target, listener);
+    const auto extracted = extractArchiveFolder (folders(), archive, description.archivePath, target, listener);
 
     if (extracted.result.failed() && ! extracted.cancelled)
         questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.result.getErrorMessage());
+
+    auto staleRefused = false;
 
     if (extracted.isWhole())
     {
         if (! stale.files.isEmpty())
             questions.showStatus ("Delete/Replace Files");
 
-        InstallationRecord::write (target, written, deleteFiles (stale, target, listener.bytesSoFar));
+        InstallationRecord::write (folders(), target, written, deleteFiles (stale, target, listener.bytesSoFar));
+
+        if (linkWasMet())
+            staleRefused = refuseAtLinkMet (false, target) == Ending::notDone;
     }
 
-    if (! platform::isLink (target))
-        target.setReadOnly (true, false);
+    folders().setReadOnly (target);
 
     const auto anyFileWritten = extracted.filesWritten > 0;
 
     if (extracted.cancelled)
         return { Ending::cancelled, anyFileWritten };
 
-    return { extracted.isWhole() ? Ending::finished : Ending::notDone, anyFileWritten };
+    return { extracted.isWhole() && ! staleRefused ? Ending::finished : Ending::notDone, anyFileWritten };
 }
 
 TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
@@ -148,22 +154,26 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
     if (! createFolderAsking (staged))
         return { Ending::cancelled, false };
 
-    platform::setHidden (staged, true);
+    if (linkWasMet())
+        return { refuseAtLinkMet (true, target), false };
+
+    folders().setHidden (staged, true);
     ExtractionQuestions listener (questions, staged, target);
-    const auto extracted = extractArchiveFolder (archive, description.archivePath, staged, listener, target);
+    const auto extracted = extractArchiveFolder (folders(), archive, description.archivePath, staged, listener, target);
 
     if (! extracted.isWhole())
     {
         if (extracted.result.failed() && ! extracted.cancelled)
             questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + listener.show (extracted.result.getErrorMessage()));
 
-        deleteTree (staged);
+        folders().deleteTree (staged);
         return { extracted.cancelled ? Ending::cancelled : Ending::notDone, false };
     }
 
-    platform::setHidden (staged, false);
+    using Kind = platform::AnchoredFolder::Kind;
+    folders().setHidden (staged, false);
     const auto aside = StagedEntryFile::getUnusedSibling (target, StagedEntryFile::asideSuffix);
-    const auto hadEarlier = target.exists();
+    const auto hadEarlier = folders().inspect (target).kind != Kind::missing;
 
     if (hadEarlier)
         questions.showStatus ("Remove Folder: " + target.getFullPathName());
@@ -172,37 +182,40 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
 
     if (! questions.retryAsking ([&]
                                  {
-                                     if (target.exists() && ! target.moveFileTo (aside))
-                                         return false;
+                                     if (folders().inspect (target).kind != Kind::missing && ! folders().moveFile (target, aside))
+                                         return linkWasMet();
 
-                                     if (staged.moveFileTo (target))
+                                     if (folders().moveFile (staged, target))
                                          return swapped = true;
 
-                                     aside.moveFileTo (target);
-                                     return false; },
+                                     linkWasMet();
+                                     folders().moveFile (aside, target);
+                                     return linkWasMet(); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
     {
-        deleteTree (staged);
+        folders().deleteTree (staged);
         return { Ending::cancelled, false };
     }
 
     if (! swapped)
     {
-        deleteTree (staged);
+        folders().deleteTree (staged);
+
+        if (linkWasMet())
+            return { refuseAtLinkMet (false, target), false };
+
         return { Ending::notDone, false };
     }
 
     if (hadEarlier)
     {
-        platform::setHidden (aside, true);
-        deleteTree (aside);
+        folders().setHidden (aside, true);
+        folders().deleteTree (aside);
     }
 
-    InstallationRecord::write (target, getExtractedPaths (archive, description.archivePath));
-
-    if (! platform::isLink (target))
-        target.setReadOnly (true, false);
+    InstallationRecord::write (folders(), target, getExtractedPaths (archive, description.archivePath));
+    folders().setReadOnly (target);
 
     return { Ending::finished, true };
 }

@@ -80,44 +80,57 @@ InstallationRecord InstallationRecord::read (const juce::File& target)
     return record;
 }
 
-bool InstallationRecord::write (const juce::File& target, const RelativePaths& paths, const RelativePaths& more)
+bool InstallationRecord::write (platform::AnchoredFolder& folders, const juce::File& target, const RelativePaths& paths, const RelativePaths& more)
 {
     const auto file = getFile (target);
     const auto temporary = StagedEntryFile::getUnusedSibling (target);
     auto written = false;
 
+    if (auto stream = folders.createFile (temporary, true))
     {
-        juce::FileOutputStream out (temporary);
+        // Lines of a few bytes each, gathered into blocks of 64 KB: the
+        // stream writes each call straight to the file.
+        juce::MemoryOutputStream block;
+        written = true;
 
-        if (out.openedOk())
+        const auto writeBlock = [&]
         {
-            platform::setHidden (temporary, true);
-            out << header << "\n";
+            written = stream->write (block.getData(), block.getDataSize()) && written;
+            block.reset();
+        };
+        const auto add = [&] (const juce::String& line)
+        {
+            block << line << "\n";
 
-            for (const auto& path : paths)
-                out << path << "\n";
+            if (block.getDataSize() >= (1 << 16))
+                writeBlock();
+        };
 
-            for (const auto& path : more)
-                if (! paths.contains (path))
-                    out << path << "\n";
+        add (header);
 
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
+        for (const auto& path : paths)
+            add (path);
+
+        for (const auto& path : more)
+            if (! paths.contains (path))
+                add (path);
+
+        writeBlock();
+        written = written && folders.inspect (temporary).size == stream->getPosition();
     }
 
     // The move replaces a link at the record's name rather than writing
     // through it.
-    if (written && temporary.moveFileTo (file))
+    if (written && folders.moveFile (temporary, file))
         return true;
 
-    temporary.deleteFile();
+    folders.deleteFile (temporary);
     return false;
 }
 
-void InstallationRecord::remove (const juce::File& target)
+void InstallationRecord::remove (platform::AnchoredFolder& folders, const juce::File& target)
 {
-    getFile (target).deleteFile();
+    folders.deleteFile (getFile (target));
 }
 
 bool InstallationRecord::namesNothing (const juce::File& target)

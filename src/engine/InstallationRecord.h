@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RelativePaths.h"
+#include "platform/AnchoredFolder.h"
 
 namespace engine
 {
@@ -35,11 +36,11 @@ public:
 
     /** Replaces the record of `target` with `paths` and those of `more`
         that `paths` does not hold; false when it could not be written, the
-        earlier record then staying. */
-    static bool write (const juce::File& target, const RelativePaths& paths, const RelativePaths& more = {});
+        earlier record then staying. Written and moved through `folders`. */
+    static bool write (platform::AnchoredFolder& folders, const juce::File& target, const RelativePaths& paths, const RelativePaths& more = {});
 
-    /** Deletes the record of `target`. */
-    static void remove (const juce::File& target);
+    /** Deletes the record of `target` through `folders`. */
+    static void remove (platform::AnchoredFolder& folders, const juce::File& target);
 
     /** Is there a record of `target` that names nothing: an uninstallation
         that left only files no installation wrote? Reads its first lines. */

@@ -1,6 +1,5 @@
 #include "engine/StagedEntryFile.h"
 
-#include "engine/DeleteTree.h"
 #include "platform/Platform.h"
 
 namespace engine
@@ -43,61 +42,88 @@ private:
 };
 } // namespace
 
-StagedEntryFile::StagedEntryFile (const juce::File& targetToUse)
-    : target (targetToUse)
+StagedEntryFile::StagedEntryFile (platform::AnchoredFolder& foldersToUse, const juce::File& targetToUse)
+    : folders (foldersToUse), target (targetToUse)
 {
 }
 
-StagedEntryFile::~StagedEntryFile() = default; // the temporary file's destructor deletes it
+StagedEntryFile::~StagedEntryFile()
+{
+    discard();
+}
+
+void StagedEntryFile::discard()
+{
+    if (temporary != juce::File())
+        folders.deleteFile (temporary);
+
+    temporary = juce::File();
+}
 
 StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock)
 {
+    discard();
     staged = false;
     size = 0;
-    temporary = std::make_unique<juce::TemporaryFile> (target, getUnusedSibling (target));
-    const auto file = temporary->getFile();
+    linkMet = juce::File();
     auto entryState = juce::Result::ok();
     auto writeFailed = false;
 
     {
-        // Unbuffered: each 64 KB block goes straight to the file, so that a
-        // short write shows at once; and no flush, which would also force
-        // every file to the disk before its move (FlushFileBuffers, fsync)
-        // and took most of a library's writing time. What a killed run
-        // wrote stays with the system either way.
-        juce::FileOutputStream out (file, 0);
+        // A new file, created through the folder's handles: nothing that a
+        // link planted at its name or above it points to is opened. Each
+        // 64 KB block goes straight to the file, so that a short write shows
+        // at once; and no flush, which would also force every file to the
+        // disk before its move (FlushFileBuffers, fsync) and took most of a
+        // library's writing time. What a killed run wrote stays with the
+        // system either way.
+        std::unique_ptr<juce::OutputStream> out;
 
-        if (! out.openedOk())
+        for (int attempt = 0; out == nullptr && attempt < 4; ++attempt)
+        {
+            const auto file = getUnusedSibling (target);
+            out = folders.createFile (file, true);
+
+            if (out != nullptr)
+                temporary = file;
+            else if (folders.getLinkMet() != juce::File())
+                break;
+        }
+
+        if (out == nullptr)
+        {
+            linkMet = folders.getLinkMet();
             return Outcome::writeFailed;
+        }
 
-        platform::setHidden (file, true);
-        WriteChecker checked (out);
+        WriteChecker checked (*out);
         entryState = archive.streamEntry (name, &checked, [&] (juce::int64 bytes)
                                           {
                                               size = bytes;
 
                                               if (onBlock)
                                                   onBlock (bytes); });
-        writeFailed = checked.failed || out.getStatus().failed();
+        writeFailed = checked.failed;
     }
 
     // A failed write makes the entry's read fail as well: the disk is to
     // blame then, not the archive. The file's size tells what a write that
     // reported nothing did not store.
-    if (writeFailed || (entryState.wasOk() && file.getSize() != size))
+    if (writeFailed || (entryState.wasOk() && folders.inspect (temporary).size != size))
     {
-        temporary.reset();
+        linkMet = folders.getLinkMet();
+        discard();
         return Outcome::writeFailed;
     }
 
     if (entryState.failed())
     {
-        temporary.reset();
+        discard();
         return Outcome::unreadableEntry;
     }
 
     if (size == 0)
-        temporary.reset();
+        discard();
 
     staged = true;
     return Outcome::staged;
@@ -108,20 +134,31 @@ bool StagedEntryFile::moveIntoPlace()
     if (! staged)
         return false;
 
-    if (temporary == nullptr)
-        return target.deleteFile(); // an entry without bytes creates no file
+    linkMet = juce::File();
 
-    // The move keeps the attribute: the plug-in must not arrive hidden.
-    platform::setHidden (temporary->getFile(), false);
-
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (temporary == juce::File())
     {
-        platform::setHidden (temporary->getFile(), true);
+        // an entry without bytes creates no file
+        if (folders.deleteFile (target))
+            return true;
+
+        linkMet = folders.getLinkMet();
+        return false;
+    }
+
+    // The move keeps the attribute: the plug-in must not arrive hidden. One
+    // rename over the target, which leaves nothing else behind.
+    folders.setHidden (temporary, false);
+
+    if (! folders.moveFile (temporary, target))
+    {
+        linkMet = folders.getLinkMet();
+        folders.setHidden (temporary, true);
         return false;
     }
 
     staged = false;
-    temporary.reset();
+    temporary = juce::File();
     return true;
 }
 
@@ -138,9 +175,9 @@ juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const ch
     }
 }
 
-void StagedEntryFile::removeLeftovers (const juce::File& target)
+void StagedEntryFile::removeLeftovers (platform::AnchoredFolder& folders, const juce::File& target)
 {
-    if (platform::isLink (target))
+    if (folders.inspect (target).kind == platform::AnchoredFolder::Kind::link)
         return;
 
     const auto folder = target.getParentDirectory();
@@ -156,18 +193,18 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + asideSuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
     {
-        if (! target.exists() && ! platform::isLink (target) && entry.getFile().moveFileTo (target))
+        if (folders.inspect (target).kind == platform::AnchoredFolder::Kind::missing && folders.moveFile (entry.getFile(), target))
             continue;
 
-        deleteTree (entry.getFile());
+        folders.deleteTree (entry.getFile());
     }
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        deleteTree (entry.getFile());
+        folders.deleteTree (entry.getFile());
 
     // Below a library updated in place: its files' temporary files.
     if (target.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (target, true, juce::String (".*") + temporarySuffix, juce::File::findFiles, juce::File::FollowSymlinks::no))
-            deleteTree (entry.getFile());
+            folders.deleteTree (entry.getFile());
 }
 } // namespace engine
