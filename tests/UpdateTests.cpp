@@ -286,3 +286,106 @@ TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
     EXPECT_EQ (row.install().ending, Ending::notDone);
     EXPECT_EQ (row.questions.seen.size(), 1u) << row.questions.describeSeen();
 }
+
+TEST (Update, AFolderSwappedForALinkDuringTheRunIsRefusedAndNothingOutsideIsTouched)
+{
+    // A user who may write the library's tree replaces a folder of it with a
+    // link to someone else's read-only files after the plan was checked:
+    // while the stale files are deleted, the library uninstalled, or the
+    // files written. A hard link to such a file, named in the record, loses
+    // its name but leaves the other file's permissions as they were.
+    struct Case
+    {
+        const char* what;
+        const char* installedFirst; // nullptr: nothing
+        const char* run; // the archive installed, or uninstalled
+        bool uninstall;
+        const char* swappedAt; // the status line at which Bank00 becomes the link; nullptr: the first bytes written
+        Ending ending;
+        const char* refusal; // the "Error" box's text after the library's path; nullptr: no box
+    };
+    const Case cases[] = {
+        { "the update's stale files", "library-v1", "library-v2", false, "Delete/Replace Files", Ending::notDone, "Could not remove:" },
+        { "the uninstallation", "library-v1", "library-v1", true, "Delete/Replace Files", Ending::notDone, "Could not remove:" },
+        { "a staged write", nullptr, "library-v1", false, nullptr, Ending::notDone, "Could not create:" },
+        { "a hard link in the record", "library-v1", "library-v1", true, "", Ending::finished, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp, outside;
+        const auto library = temp / "Library.Lumetra";
+        const auto bank = library / "Bank00";
+        juce::StringArray victims;
+
+        for (int i = 0; i < 400; i += 8)
+            victims.add ("Preset " + juce::String (i).paddedLeft ('0', 4) + ".tesk3");
+
+        for (const auto& name : victims)
+        {
+            makeFile (outside / name, "someone's own");
+            ASSERT_EQ (::chmod ((outside / name).getFullPathName().toRawUTF8(), 0444), 0);
+        }
+
+        if (c.installedFirst != nullptr)
+        {
+            RowFiles first (c.installedFirst, layout::contentLibrary);
+            first.choose (temp.folder);
+            ASSERT_EQ (first.install().ending, Ending::finished) << c.what;
+        }
+
+        const auto swap = [&]
+        {
+            if (platform::isLink (bank) || ! bank.isDirectory())
+                return;
+
+            ASSERT_TRUE (bank.moveFileTo (library / "Moved Bank00")) << c.what;
+            ASSERT_TRUE (platform::createSymbolicLink (bank, outside.folder.getFullPathName(), true).wasOk()) << c.what;
+        };
+
+        if (c.refusal == nullptr)
+        {
+            (bank / victims[0]).deleteFile();
+            ASSERT_EQ (::link ((outside / victims[0]).getFullPathName().toRawUTF8(), (bank / victims[0]).getFullPathName().toRawUTF8()), 0);
+        }
+
+        const auto outsideMode = modeOf (outside.folder);
+        RowFiles row (c.run, layout::contentLibrary);
+        row.choose (temp.folder);
+
+        if (c.swappedAt == nullptr)
+            row.questions.onBytes = swap;
+        else if (juce::String (c.swappedAt).isNotEmpty())
+            row.questions.onStatus = [&] (const juce::String& status)
+            { if (status == c.swappedAt) swap(); };
+
+        EXPECT_EQ (c.uninstall ? row.uninstall() : row.install().ending, c.ending) << c.what << "\n"
+                                                                                   << row.questions.describeSeen();
+
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ (row.questions.seen.size(), 1u) << c.what << "\n"
+                                                      << row.questions.describeSeen();
+            row.questions.seen.resize (1);
+            EXPECT_EQ (row.questions.seen[0].title, "Error") << c.what;
+            EXPECT_TRUE (row.questions.seen[0].message.startsWith (juce::String (c.refusal) + "\n" + library.getFullPathName() + "\n"))
+                << c.what << ": " << row.questions.seen[0].message;
+            EXPECT_TRUE (row.questions.seen[0].message.contains ("through the symbolic link " + bank.getFullPathName())) << c.what << ": " << row.questions.seen[0].message;
+        }
+        else
+        {
+            EXPECT_TRUE (row.questions.seen.empty()) << c.what << "\n"
+                                                     << row.questions.describeSeen();
+        }
+
+        EXPECT_EQ (filesBelow (outside.folder), victims) << c.what;
+
+        for (const auto& name : victims)
+        {
+            EXPECT_EQ ((outside / name).loadFileAsString(), "someone's own") << c.what << " " << name;
+            EXPECT_EQ (modeOf (outside / name), 0444) << c.what << " " << name;
+        }
+
+        EXPECT_EQ (modeOf (outside.folder), outsideMode) << c.what;
+    }
+}

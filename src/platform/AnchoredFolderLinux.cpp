@@ -178,7 +178,6 @@ struct AnchoredFolder::Handles
     std::vector<int> descriptors;
 };
 
-
 AnchoredFolder::AnchoredFolder (const juce::File& topToUse)
     : top (topToUse), handles (std::make_unique<Handles>())
 {
@@ -296,7 +295,7 @@ AnchoredFolder::Entry AnchoredFolder::inspect (const juce::File& item)
     }
 
     entry.kind = S_ISLNK (info.st_mode) ? Kind::link : S_ISDIR (info.st_mode) ? Kind::folder
-                                                                             : Kind::file;
+                                                                              : Kind::file;
     entry.names = (juce::uint32) info.st_nlink;
     entry.size = (juce::int64) info.st_size;
     return entry;
