@@ -15,9 +15,8 @@ juce::String nameStem (const juce::File& target)
 }
 
 /** Passes every write on and remembers one that did not store all its
-    bytes: juce::FileOutputStream reports a short write (a volume that
-    filled up in the middle of a block) only through write's result, not
-    through its status. */
+    bytes: the stream reports a short write (a volume that filled up in the
+    middle of a block) only through write's result. */
 class WriteChecker : public juce::OutputStream
 {
 public:
@@ -103,13 +102,14 @@ StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, cons
 
                                               if (onBlock)
                                                   onBlock (bytes); });
-        writeFailed = checked.failed;
+        // Every byte the stream took was stored: it writes each block
+        // whole or fails.
+        writeFailed = checked.failed || (entryState.wasOk() && out->getPosition() != size);
     }
 
     // A failed write makes the entry's read fail as well: the disk is to
-    // blame then, not the archive. The file's size tells what a write that
-    // reported nothing did not store.
-    if (writeFailed || (entryState.wasOk() && folders.inspect (temporary).size != size))
+    // blame then, not the archive.
+    if (writeFailed)
     {
         linkMet = folders.getLinkMet();
         discard();
