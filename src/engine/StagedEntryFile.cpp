@@ -148,12 +148,9 @@ bool StagedEntryFile::moveIntoPlace()
 
     // The move keeps the attribute: the plug-in must not arrive hidden. One
     // rename over the target, which leaves nothing else behind.
-    folders.setHidden (temporary, false);
-
-    if (! folders.moveFile (temporary, target))
+    if (! folders.moveFile (temporary, target, true))
     {
         linkMet = folders.getLinkMet();
-        folders.setHidden (temporary, true);
         return false;
     }
 

@@ -72,9 +72,10 @@ public:
         sets its read-only attribute). A link is left as it is. */
     bool setReadOnly (const juce::File& item);
 
-    /** Renames `from` to `to`, replacing a file or link at `to` (never
-        writing through it). */
-    bool moveFile (const juce::File& from, const juce::File& to);
+    /** Renames `from` to `to` in the same folder, replacing a file or link
+        at `to` (never writing through it); `shown` clears the hidden
+        attribute on the way (one handle for both under Windows). */
+    bool moveFile (const juce::File& from, const juce::File& to, bool shown = false);
 
     /** Creates the folder `folder` and the missing ones above it (the top's
         own missing ancestors by their paths). */

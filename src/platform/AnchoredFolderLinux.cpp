@@ -385,7 +385,7 @@ bool AnchoredFolder::setReadOnly (const juce::File& item)
     return ok;
 }
 
-bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to)
+bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to, bool)
 {
     linkMet = juce::File();
     juce::StringArray fromParts, toParts;

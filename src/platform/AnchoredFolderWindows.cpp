@@ -495,7 +495,7 @@ bool AnchoredFolder::setReadOnly (const juce::File& item)
     return opened.setAttributes (attributes | FILE_ATTRIBUTE_READONLY);
 }
 
-bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to)
+bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to, bool shown)
 {
     // The destination's folder first, so that the chain holds it while the
     // source is opened and renamed through its handle.
@@ -521,7 +521,13 @@ bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to)
     OpenItem opened;
     bool missing = false;
 
-    if (! Handles::openBelow (*handles, top, from, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, shareAll, opened, linkMet, missing))
+    if (! Handles::openBelow (*handles, top, from, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, shareAll, opened, linkMet, missing))
+        return false;
+
+    const auto attributes = opened.info.dwFileAttributes;
+    const auto unhide = shown && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 && ! opened.isReparsePoint() && ! opened.hasOtherNames();
+
+    if (unhide && ! opened.setAttributes (attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN))
         return false;
 
     // A full NT path: a name alone is taken from the current folder under
@@ -540,7 +546,14 @@ bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to)
     info->rootDirectory = nullptr;
     info->fileNameLength = (DWORD) nameBytes;
     std::memcpy (info->fileName, name.data(), nameBytes);
-    return setInformation (opened.handle, renameInfoClass, info, (DWORD) buffer.size());
+
+    if (setInformation (opened.handle, renameInfoClass, info, (DWORD) buffer.size()))
+        return true;
+
+    if (unhide)
+        opened.setAttributes (attributes);
+
+    return false;
 }
 
 juce::Result AnchoredFolder::createFolder (const juce::File& folder)

@@ -60,11 +60,16 @@ victim_whole() { [[ "$(cd "$victim" && find . -type f -exec stat -c '%n %a %s' {
 # refused_run <label> <mode> <closing box>: the run of start_through_window
 # shows the "Error" box, then that closing box, and ends with 1.
 refused_run() {
-  local label=$1 closing=$3
-  if ! answer '^Error$' "$run_pid" 300; then
+  local label=$1 closing=$3 id
+  # A run that followed the link ends without the box: no need to wait long.
+  id=$(wait_for_window '^(Error|.* has finished!)$' "$run_pid" 300)
+  if [[ -z $id || "$(xdotool getwindowname "$id" 2>/dev/null)" != Error ]]; then
     fail "$label: the \"Error\" box of the refusal" "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    "$WINESERVER" -k 2>/dev/null
+    wait "$run_pid" 2>/dev/null
     return 1
   fi
+  answer '^Error$' "$run_pid"
   if ! answer "^$closing" "$run_pid" 300; then
     fail "$label: ends with \"$closing\"" "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     return 1
