@@ -370,10 +370,11 @@ namespace
 bool deleteOpened (OpenItem& opened)
 {
     // A read-only name of a file with other names goes without its
-    // attribute being changed where the system allows it.
+    // attribute, which is theirs too, being changed where the system allows
+    // it. Any other read-only file stays, and the question says so.
     DispositionInfoEx ex { dispositionDelete | dispositionIgnoreReadOnly };
 
-    if (setInformation (opened.handle, dispositionInfoExClass, &ex, sizeof (ex)))
+    if (opened.hasOtherNames() && setInformation (opened.handle, dispositionInfoExClass, &ex, sizeof (ex)))
         return true;
 
     DispositionInfo disposition { TRUE };
