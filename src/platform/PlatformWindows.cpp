@@ -199,8 +199,19 @@ bool isLink (const juce::File& file)
     if (parent == file)
         return false;
 
+    // The folder's path is asked once for the files of one folder in a row
+    // (an update sizes tens of thousands).
+    thread_local juce::File lastParent;
+    thread_local juce::String lastParentReached;
+
+    if (parent != lastParent)
+    {
+        lastParentReached = finalPathOf (parent);
+        lastParent = parent;
+    }
+
     const auto reached = finalPathOf (file);
-    const auto parentReached = finalPathOf (parent);
+    const auto& parentReached = lastParentReached;
     return reached.isNotEmpty() && parentReached.isNotEmpty()
            && ! reached.equalsIgnoreCase (juce::File::addTrailingSeparator (parentReached) + file.getFileName());
 }
