@@ -168,10 +168,10 @@ struct AnchoredFolder::Handles
     /** The descriptor of the folder that the first `count` of `parts` name
         below the top, opened from the chain kept; -1 when it cannot be
         opened, `linkMet` then naming a link met on the way. */
-    int openFolder (const juce::File& top, const juce::StringArray& parts, int count, juce::File& linkMet);
+    int openFolder (const juce::File& topFolder, const juce::StringArray& parts, int count, juce::File& met);
 
     /** The descriptor of `item`'s folder, and its `name` in it. */
-    int openParent (const juce::File& top, const juce::File& item, std::string& name, juce::File& linkMet);
+    int openParent (const juce::File& topFolder, const juce::File& item, std::string& name, juce::File& met);
 
     int topDescriptor = -1;
     std::vector<juce::String> names; // the folder chain below the top
@@ -192,19 +192,19 @@ void AnchoredFolder::release()
 
 /** The descriptor of the folder that the first `count` of `parts` name
     below the top, opened from the chain kept; -1 when it cannot be opened,
-    `linkMet` then naming a link met on the way. */
-int AnchoredFolder::Handles::openFolder (const juce::File& top, const juce::StringArray& parts, int count, juce::File& linkMet)
+    `met` then naming a link met on the way. */
+int AnchoredFolder::Handles::openFolder (const juce::File& topFolder, const juce::StringArray& parts, int count, juce::File& met)
 {
     if (topDescriptor < 0)
     {
-        topDescriptor = ::open (top.getFullPathName().toRawUTF8(), folderFlags);
+        topDescriptor = ::open (topFolder.getFullPathName().toRawUTF8(), folderFlags);
 
         if (topDescriptor < 0)
         {
             struct stat info;
 
-            if (::lstat (top.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode))
-                linkMet = top;
+            if (::lstat (topFolder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode))
+                met = topFolder;
 
             return -1;
         }
@@ -229,12 +229,12 @@ int AnchoredFolder::Handles::openFolder (const juce::File& top, const juce::Stri
 
             if (statAt (parent, parts[i].toRawUTF8(), info) && S_ISLNK (info.st_mode))
             {
-                auto link = top;
+                auto link = topFolder;
 
                 for (int j = 0; j <= i; ++j)
                     link = link.getChildFile (parts[j]);
 
-                linkMet = link;
+                met = link;
             }
 
             errno = error;
@@ -248,19 +248,19 @@ int AnchoredFolder::Handles::openFolder (const juce::File& top, const juce::Stri
     return count == 0 ? topDescriptor : descriptors.back();
 }
 
-int AnchoredFolder::Handles::openParent (const juce::File& top, const juce::File& item, std::string& name, juce::File& linkMet)
+int AnchoredFolder::Handles::openParent (const juce::File& topFolder, const juce::File& item, std::string& name, juce::File& met)
 {
-    linkMet = juce::File();
+    met = juce::File();
     juce::StringArray parts;
 
-    if (! partsOf (item, top, parts) || parts.isEmpty())
+    if (! partsOf (item, topFolder, parts) || parts.isEmpty())
     {
         errno = EINVAL;
         return -1;
     }
 
     name = parts[parts.size() - 1].toStdString();
-    return openFolder (top, parts, parts.size() - 1, linkMet);
+    return openFolder (topFolder, parts, parts.size() - 1, met);
 }
 
 AnchoredFolder::Entry AnchoredFolder::inspect (const juce::File& item)

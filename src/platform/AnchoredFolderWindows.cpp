@@ -190,8 +190,8 @@ struct AnchoredFolder::Handles
 
     /** The folder that the first `count` of `parts` name below the top,
         opened from the chain kept: its final path, or nullptr with
-        `linkMet` naming a link met on the way. */
-    const OpenItem* openFolder (const juce::File& topFolder, const juce::StringArray& parts, int count, juce::File& linkMet)
+        `met` naming a link met on the way. */
+    const OpenItem* openFolder (const juce::File& topFolder, const juce::StringArray& parts, int count, juce::File& met)
     {
         if (! topOpened)
         {
@@ -204,7 +204,7 @@ struct AnchoredFolder::Handles
             if (isLink || ! top.isFolder())
             {
                 if (isLink)
-                    linkMet = topFolder;
+                    met = topFolder;
 
                 top.close();
                 ::SetLastError (ERROR_PATH_NOT_FOUND);
@@ -241,7 +241,7 @@ struct AnchoredFolder::Handles
                 const auto error = ::GetLastError();
 
                 if (isLink)
-                    linkMet = folder;
+                    met = folder;
 
                 chain.pop_back();
                 ::SetLastError (isLink || error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : error);
@@ -262,7 +262,7 @@ struct AnchoredFolder::Handles
     bool topOpened = false;
     std::vector<std::unique_ptr<Link>> chain; // the folder chain below the top
 
-    static bool openBelow (Handles& handles, const juce::File& top, const juce::File& item, DWORD access, DWORD share, OpenItem& opened, juce::File& linkMet, bool& missing);
+    static bool openBelow (Handles& handles, const juce::File& topFolder, const juce::File& item, DWORD access, DWORD share, OpenItem& opened, juce::File& met, bool& missing);
 };
 
 namespace
@@ -300,21 +300,21 @@ void AnchoredFolder::release()
 }
 
 /** Opens `item` below its folder's verified handle: false with `missing`
-    when nothing is there, or with `linkMet` set at a link. */
-bool AnchoredFolder::Handles::openBelow (Handles& handles, const juce::File& top, const juce::File& item, DWORD access, DWORD share, OpenItem& opened, juce::File& linkMet, bool& missing)
+    when nothing is there, or with `met` set at a link. */
+bool AnchoredFolder::Handles::openBelow (Handles& handles, const juce::File& topFolder, const juce::File& item, DWORD access, DWORD share, OpenItem& opened, juce::File& met, bool& missing)
 {
-    linkMet = juce::File();
+    met = juce::File();
     missing = false;
     juce::StringArray parts;
 
-    if (! partsOf (item, top, parts) || parts.isEmpty())
+    if (! partsOf (item, topFolder, parts) || parts.isEmpty())
         return false;
 
-    const auto* parent = handles.openFolder (top, parts, parts.size() - 1, linkMet);
+    const auto* parent = handles.openFolder (topFolder, parts, parts.size() - 1, met);
 
     if (parent == nullptr)
     {
-        missing = linkMet == juce::File() && isMissing (::GetLastError());
+        missing = met == juce::File() && isMissing (::GetLastError());
         return false;
     }
 
@@ -332,7 +332,7 @@ bool AnchoredFolder::Handles::openBelow (Handles& handles, const juce::File& top
     if (isLink && ! opened.isReparsePoint())
     {
         opened.close();
-        linkMet = item;
+        met = item;
         return false;
     }
 
