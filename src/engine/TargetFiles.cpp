@@ -409,8 +409,7 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
 
         if (! linkWasMet())
         {
-            folders().allowDeletion (file);
-            gone = ! linkWasMet() && folders().deleteFile (file);
+            gone = folders().deleteFile (file, true);
             linkWasMet();
         }
 

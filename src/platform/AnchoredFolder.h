@@ -52,8 +52,10 @@ public:
     Entry inspect (const juce::File& item);
 
     /** Deletes the file, the link itself or the empty folder at `item`; true
-        when nothing is left there (also when nothing was). */
-    bool deleteFile (const juce::File& item);
+        when nothing is left there (also when nothing was). `allowingIt`
+        first makes it deletable as allowDeletion does, through the same
+        handle. */
+    bool deleteFile (const juce::File& item, bool allowingIt = false);
 
     /** Deletes the folder `item` with everything below it, each item made
         deletable first (allowDeletion) and links deleted as links, never

@@ -301,7 +301,7 @@ AnchoredFolder::Entry AnchoredFolder::inspect (const juce::File& item)
     return entry;
 }
 
-bool AnchoredFolder::deleteFile (const juce::File& item)
+bool AnchoredFolder::deleteFile (const juce::File& item, bool allowingIt)
 {
     std::string name;
     const auto parent = handles->openParent (top, item, name, linkMet);
@@ -313,6 +313,10 @@ bool AnchoredFolder::deleteFile (const juce::File& item)
 
     if (! statAt (parent, name.c_str(), info))
         return errno == ENOENT;
+
+    // Deleting a name needs its folder's permission, not the file's.
+    if (allowingIt)
+        addOwnerWrite (parent);
 
     return ::unlinkat (parent, name.c_str(), S_ISDIR (info.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }

@@ -37,6 +37,15 @@ struct BasicInfo
     DWORD fileAttributes; // zero: left as they are
 };
 
+struct StandardInfo
+{
+    LARGE_INTEGER allocationSize, endOfFile;
+    DWORD numberOfLinks;
+    BOOLEAN deletePending, directory;
+};
+
+constexpr int standardInfoClass = 1; // FileStandardInfo
+
 struct RenameInfo
 {
     BOOLEAN replaceIfExists;
@@ -56,6 +65,7 @@ struct DispositionInfoEx
 };
 
 using SetInformation = BOOL (WINAPI*) (HANDLE, int, LPVOID, DWORD);
+using GetInformation = BOOL (WINAPI*) (HANDLE, int, LPVOID, DWORD);
 using GetFinalPath = DWORD (WINAPI*) (HANDLE, LPWSTR, DWORD, DWORD);
 
 template <typename Function>
@@ -63,6 +73,15 @@ Function getKernel32Function (const char* name)
 {
     auto* kernel32 = ::GetModuleHandleW (L"kernel32.dll");
     return kernel32 == nullptr ? nullptr : reinterpret_cast<Function> (reinterpret_cast<void*> (::GetProcAddress (kernel32, name)));
+}
+
+/** GetFileInformationByHandleEx: GetFileInformationByHandle also asks for
+    the volume's serial number, which takes Wine ten times as long as all
+    the rest. */
+bool getInformation (HANDLE handle, int infoClass, void* info, DWORD size)
+{
+    static const auto function = getKernel32Function<GetInformation> ("GetFileInformationByHandleEx");
+    return function != nullptr && function (handle, infoClass, info, size) != 0;
 }
 
 bool setInformation (HANDLE handle, int infoClass, void* info, DWORD size)
@@ -128,21 +147,22 @@ struct OpenItem
         handle = INVALID_HANDLE_VALUE;
     }
 
-    bool isFolder() const { return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-    bool isReparsePoint() const { return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+    bool isFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool isReparsePoint() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
     /** A file whose attributes are another name's too. */
-    bool hasOtherNames() const { return ! isFolder() && info.nNumberOfLinks > 1; }
+    bool hasOtherNames() const { return ! isFolder() && standard.numberOfLinks > 1; }
 
-    bool setAttributes (DWORD attributes)
+    bool setAttributes (DWORD wanted)
     {
         BasicInfo basic {};
-        basic.fileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+        basic.fileAttributes = wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted;
         return setInformation (handle, basicInfoClass, &basic, sizeof (basic));
     }
 
     HANDLE handle = INVALID_HANDLE_VALUE;
-    BY_HANDLE_FILE_INFORMATION info {};
+    DWORD attributes = 0;
+    StandardInfo standard {};
     std::wstring finalPath;
 };
 } // namespace
@@ -175,13 +195,17 @@ struct AnchoredFolder::Handles
         if (item.handle == INVALID_HANDLE_VALUE)
             return false;
 
-        if (! ::GetFileInformationByHandle (item.handle, &item.info))
+        BasicInfo basic {};
+
+        if (! getInformation (item.handle, basicInfoClass, &basic, sizeof (basic)) || ! getInformation (item.handle, standardInfoClass, &item.standard, sizeof (item.standard)))
         {
             const auto error = ::GetLastError();
             item.close();
             ::SetLastError (error);
             return false;
         }
+
+        item.attributes = basic.fileAttributes;
 
         item.finalPath = finalPathOf (item.handle);
         isLink = item.isReparsePoint() || (! expectedFinal.empty() && ! item.finalPath.empty() && ! sameName (item.finalPath, expectedFinal));
@@ -360,8 +384,8 @@ AnchoredFolder::Entry AnchoredFolder::inspect (const juce::File& item)
 
     entry.kind = opened.isReparsePoint() ? Kind::link : opened.isFolder() ? Kind::folder
                                                                           : Kind::file;
-    entry.names = (juce::uint32) opened.info.nNumberOfLinks;
-    entry.size = (juce::int64) (((juce::uint64) opened.info.nFileSizeHigh << 32) | opened.info.nFileSizeLow);
+    entry.names = (juce::uint32) opened.standard.numberOfLinks;
+    entry.size = (juce::int64) opened.standard.endOfFile.QuadPart;
     return entry;
 }
 
@@ -382,13 +406,17 @@ bool deleteOpened (OpenItem& opened)
 }
 } // namespace
 
-bool AnchoredFolder::deleteFile (const juce::File& item)
+bool AnchoredFolder::deleteFile (const juce::File& item, bool allowingIt)
 {
     OpenItem opened;
     bool missing = false;
 
-    if (! Handles::openBelow (*handles, top, item, DELETE | FILE_READ_ATTRIBUTES, shareAll, opened, linkMet, missing))
+    if (! Handles::openBelow (*handles, top, item, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, shareAll, opened, linkMet, missing))
         return missing;
+
+    // Only the read-only attribute stops a deletion; the folder's does not.
+    if (allowingIt && (opened.attributes & FILE_ATTRIBUTE_READONLY) != 0 && ! opened.isReparsePoint() && ! opened.hasOtherNames())
+        opened.setAttributes (opened.attributes & ~(DWORD) FILE_ATTRIBUTE_READONLY);
 
     // The name goes once the handle is closed.
     return deleteOpened (opened);
@@ -455,7 +483,7 @@ bool AnchoredFolder::allowDeletion (const juce::File& item)
         return false;
 
     // Only the read-only attribute stops a deletion; the folder's does not.
-    const auto attributes = opened.info.dwFileAttributes;
+    const auto attributes = opened.attributes;
 
     if (opened.isReparsePoint() || opened.hasOtherNames() || (attributes & FILE_ATTRIBUTE_READONLY) == 0)
         return true;
@@ -471,7 +499,7 @@ bool AnchoredFolder::setHidden (const juce::File& item, bool hidden)
     if (! Handles::openBelow (*handles, top, item, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, shareAll, opened, linkMet, missing))
         return false;
 
-    const auto attributes = opened.info.dwFileAttributes;
+    const auto attributes = opened.attributes;
     const auto wanted = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN;
 
     if (opened.isReparsePoint() || opened.hasOtherNames() || wanted == attributes)
@@ -488,7 +516,7 @@ bool AnchoredFolder::setReadOnly (const juce::File& item)
     if (! Handles::openBelow (*handles, top, item, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, shareAll, opened, linkMet, missing))
         return false;
 
-    const auto attributes = opened.info.dwFileAttributes;
+    const auto attributes = opened.attributes;
 
     if (opened.isReparsePoint() || opened.hasOtherNames() || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return true;
@@ -525,7 +553,7 @@ bool AnchoredFolder::moveFile (const juce::File& from, const juce::File& to, boo
     if (! Handles::openBelow (*handles, top, from, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, shareAll, opened, linkMet, missing))
         return false;
 
-    const auto attributes = opened.info.dwFileAttributes;
+    const auto attributes = opened.attributes;
     const auto unhide = shown && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 && ! opened.isReparsePoint() && ! opened.hasOtherNames();
 
     if (unhide && ! opened.setAttributes (attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN))
