@@ -45,6 +45,13 @@ struct StandardInfo
 };
 
 constexpr int standardInfoClass = 1; // FileStandardInfo
+constexpr int attributeTagInfoClass = 9; // FileAttributeTagInfo
+
+struct AttributeTagInfo
+{
+    DWORD fileAttributes;
+    DWORD reparseTag;
+};
 
 struct RenameInfo
 {
@@ -150,8 +157,18 @@ struct OpenItem
     bool isFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
     bool isReparsePoint() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
-    /** A file whose attributes are another name's too. */
-    bool hasOtherNames() const { return ! isFolder() && standard.numberOfLinks > 1; }
+    /** The number of names and the size, asked only when needed. */
+    const StandardInfo& getStandard()
+    {
+        if (! standardKnown)
+            standardKnown = getInformation (handle, standardInfoClass, &standard, sizeof (standard));
+
+        return standard;
+    }
+
+    /** A file whose attributes are another name's too (also when the
+        system cannot tell). */
+    bool hasOtherNames() { return ! isFolder() && (getStandard().numberOfLinks > 1 || ! standardKnown); }
 
     bool setAttributes (DWORD wanted)
     {
@@ -163,6 +180,7 @@ struct OpenItem
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD attributes = 0;
     StandardInfo standard {};
+    bool standardKnown = false;
     std::wstring finalPath;
 };
 } // namespace
@@ -195,9 +213,9 @@ struct AnchoredFolder::Handles
         if (item.handle == INVALID_HANDLE_VALUE)
             return false;
 
-        BasicInfo basic {};
+        AttributeTagInfo tag {};
 
-        if (! getInformation (item.handle, basicInfoClass, &basic, sizeof (basic)) || ! getInformation (item.handle, standardInfoClass, &item.standard, sizeof (item.standard)))
+        if (! getInformation (item.handle, attributeTagInfoClass, &tag, sizeof (tag)))
         {
             const auto error = ::GetLastError();
             item.close();
@@ -205,7 +223,7 @@ struct AnchoredFolder::Handles
             return false;
         }
 
-        item.attributes = basic.fileAttributes;
+        item.attributes = tag.fileAttributes;
 
         item.finalPath = finalPathOf (item.handle);
         isLink = item.isReparsePoint() || (! expectedFinal.empty() && ! item.finalPath.empty() && ! sameName (item.finalPath, expectedFinal));
@@ -384,8 +402,8 @@ AnchoredFolder::Entry AnchoredFolder::inspect (const juce::File& item)
 
     entry.kind = opened.isReparsePoint() ? Kind::link : opened.isFolder() ? Kind::folder
                                                                           : Kind::file;
-    entry.names = (juce::uint32) opened.standard.numberOfLinks;
-    entry.size = (juce::int64) opened.standard.endOfFile.QuadPart;
+    entry.names = (juce::uint32) opened.getStandard().numberOfLinks;
+    entry.size = (juce::int64) opened.getStandard().endOfFile.QuadPart;
     return entry;
 }
 
@@ -398,7 +416,7 @@ bool deleteOpened (OpenItem& opened)
     // it. Any other read-only file stays, and the question says so.
     DispositionInfoEx ex { dispositionDelete | dispositionIgnoreReadOnly };
 
-    if (opened.hasOtherNames() && setInformation (opened.handle, dispositionInfoExClass, &ex, sizeof (ex)))
+    if ((opened.attributes & FILE_ATTRIBUTE_READONLY) != 0 && opened.hasOtherNames() && setInformation (opened.handle, dispositionInfoExClass, &ex, sizeof (ex)))
         return true;
 
     DispositionInfo disposition { TRUE };
@@ -485,7 +503,7 @@ bool AnchoredFolder::allowDeletion (const juce::File& item)
     // Only the read-only attribute stops a deletion; the folder's does not.
     const auto attributes = opened.attributes;
 
-    if (opened.isReparsePoint() || opened.hasOtherNames() || (attributes & FILE_ATTRIBUTE_READONLY) == 0)
+    if (opened.isReparsePoint() || (attributes & FILE_ATTRIBUTE_READONLY) == 0 || opened.hasOtherNames())
         return true;
 
     return opened.setAttributes (attributes & ~(DWORD) FILE_ATTRIBUTE_READONLY);
@@ -502,7 +520,7 @@ bool AnchoredFolder::setHidden (const juce::File& item, bool hidden)
     const auto attributes = opened.attributes;
     const auto wanted = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN;
 
-    if (opened.isReparsePoint() || opened.hasOtherNames() || wanted == attributes)
+    if (opened.isReparsePoint() || wanted == attributes || opened.hasOtherNames())
         return true;
 
     return opened.setAttributes (wanted);
@@ -518,7 +536,7 @@ bool AnchoredFolder::setReadOnly (const juce::File& item)
 
     const auto attributes = opened.attributes;
 
-    if (opened.isReparsePoint() || opened.hasOtherNames() || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if (opened.isReparsePoint() || (attributes & FILE_ATTRIBUTE_READONLY) != 0 || opened.hasOtherNames())
         return true;
 
     return opened.setAttributes (attributes | FILE_ATTRIBUTE_READONLY);
