@@ -46,6 +46,11 @@ if(CMAKE_CROSSCOMPILING)
         target_link_libraries(kestrune_hold_file PRIVATE kestrune_warnings)
         target_link_options(kestrune_hold_file PRIVATE -municode -static)
         set_target_properties(kestrune_hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
+        # What each kind of link looks like to a Windows program (docs/wine.md).
+        add_executable(kestrune_link_probe "${PROJECT_SOURCE_DIR}/tests/wine/link_probe.cpp")
+        target_link_libraries(kestrune_link_probe PRIVATE kestrune_warnings)
+        target_link_options(kestrune_link_probe PRIVATE -municode -static)
+        set_target_properties(kestrune_link_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/wine")
 
         enable_testing()
         # The full vendor build in a folder of its own is left out: minutes
@@ -86,6 +91,10 @@ if(CMAKE_CROSSCOMPILING)
         endforeach()
         add_test(NAME wine_library_life COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/library-life.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_library_life PROPERTIES LABELS wine TIMEOUT 900 RESOURCE_LOCK wine-prefixes)
+        # The same versions against links: one swapped in during an update,
+        # and each kind that Wine makes, planted before an uninstallation.
+        add_test(NAME wine_links COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/links.sh" "${CMAKE_BINARY_DIR}")
+        set_tests_properties(wine_links PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
         add_test(NAME wine_large_product COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/large-product.sh" "${CMAKE_BINARY_DIR}")
         set_tests_properties(wine_large_product PROPERTIES LABELS wine TIMEOUT 1200 RESOURCE_LOCK wine-prefixes)
 

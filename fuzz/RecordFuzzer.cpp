@@ -111,7 +111,8 @@ void checkTaken (const InstallationRecord& record, const juce::File& target)
     if (record.written.empty() && ! record.paths.isEmpty())
         return;
 
-    const auto written = InstallationRecord::write (target, [&] (const InstallationRecord::AddLine& add)
+    platform::AnchoredFolder folders (target.getParentDirectory());
+    const auto written = InstallationRecord::write (folders, target, [&] (const InstallationRecord::AddLine& add)
                                                     {
                                                         for (int i = 0; i < record.paths.size(); ++i)
                                                             add (record.paths[i], record.written[(size_t) i]); });

@@ -171,7 +171,8 @@ TEST (Extraction, AWriteKilledHalfwayLeavesAFileNoHostTakesWhichTheNextRunRemove
     GTEST_FLAG_SET (death_test_style, "fast");
     EXPECT_EXIT (
         {
-            StagedEntryFile staged (target);
+            platform::AnchoredFolder folders (temp.folder);
+            StagedEntryFile staged (folders, target);
             staged.stage (archive.archive, "VST3 64bit/Lumetra.vst3", [] (juce::int64)
                           { std::_Exit (0); });
             std::_Exit (1);
@@ -192,7 +193,8 @@ TEST (Extraction, AWriteKilledHalfwayLeavesAFileNoHostTakesWhichTheNextRunRemove
 
     // Another target's leftover is not removed with this one's.
     makeFile (temp / ".Lumetra.dll.0badc0de.kestrune-partial");
-    StagedEntryFile::removeLeftovers (target);
+    platform::AnchoredFolder folders (temp.folder);
+    StagedEntryFile::removeLeftovers (folders, target);
     EXPECT_EQ (filesBelow (temp.folder), lines ({ ".Lumetra.dll.0badc0de.kestrune-partial", "Lumetra.dll", "Lumetra.vst3" }));
     EXPECT_EQ (target.loadFileAsString(), "the earlier version");
 }

@@ -47,7 +47,8 @@ void editRecord (const juce::File& library, const std::function<juce::String (co
 /** A whole record of `library` that names the file `path` alone, as `written`. */
 void recordNaming (const juce::File& library, const juce::String& path, const InstallationRecord::Written& written)
 {
-    ASSERT_TRUE (InstallationRecord::write (library, [&] (const InstallationRecord::AddLine& add)
+    platform::AnchoredFolder folders (library.getParentDirectory());
+    ASSERT_TRUE (InstallationRecord::write (folders, library, [&] (const InstallationRecord::AddLine& add)
                                             { add (path, written); })
                      .wasOk());
 }
@@ -219,7 +220,8 @@ TEST (Update, ABundleUpdateSwapsTheWholeBundleAndLeavesNoPartOfOneAfterAKill)
         else
             makeFile (StagedEntryFile::getUnusedSibling (bundle, StagedEntryFile::asideSuffix) / "Contents/old.bin");
 
-        StagedEntryFile::removeLeftovers (bundle);
+        platform::AnchoredFolder folders (bundle.getParentDirectory());
+        StagedEntryFile::removeLeftovers (folders, bundle);
         EXPECT_EQ (filesBelow (bundle), v2Files) << c.moment;
         EXPECT_EQ (filesBelow (temp.folder).size(), v2Files.size() + 2) << c.moment << ": " << filesBelow (temp.folder).joinIntoString (" "); // the bundle and its record
     }
@@ -368,7 +370,9 @@ TEST (Update, AFullVolumeIsAskedOnceNotOncePerFile)
 
     RowFiles row ("library-v2", layout::contentLibrary);
     row.choose (volume.folder);
-    volume.fill (2);
+    // Room for the record that names the files before any is written, not
+    // for the files.
+    volume.fill (24);
     row.questions.answer (RetryIgnoreCancel::ignore);
     row.questions.answer (RetryIgnoreCancel::ignore);
 
@@ -493,7 +497,9 @@ TEST (Update, ARemovalDeletesARecordedFileOnlyWhileItIsAsWritten)
           { recordNaming (library, preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown)); },
           true },
         { "a path named twice, by a run killed during an update", preset, [&] (const juce::File& library, const juce::File& file)
-          { ASSERT_TRUE (InstallationRecord::write (library, [&] (const InstallationRecord::AddLine& add)
+          {
+              platform::AnchoredFolder folders (library.getParentDirectory());
+              ASSERT_TRUE (InstallationRecord::write (folders, library, [&] (const InstallationRecord::AddLine& add)
                                                     {
                                                         add (preset, fileOf (file.getSize() + 1, InstallationRecord::Written::timeNotKnown));
                                                         add (preset, InstallationRecord::Written::of (file)); })
@@ -520,5 +526,108 @@ TEST (Update, ARemovalDeletesARecordedFileOnlyWhileItIsAsWritten)
         EXPECT_EQ (row.questions.status.contains ("Keep File (changed since it was installed): " + file.getFullPathName()), c.kept) << c.what;
         EXPECT_FALSE (row.files->getPlanShare (row.plan, TargetFiles::Purpose::survey).replaces) << c.what;
         EXPECT_TRUE ((library / notes).existsAsFile() || c.path == notes) << c.what;
+    }
+}
+
+TEST (Update, AFolderSwappedForALinkDuringTheRunIsRefusedAndNothingOutsideIsTouched)
+{
+    // A user who may write the library's tree replaces a folder of it with a
+    // link to someone else's read-only files after the plan was checked:
+    // while the stale files are deleted, the library uninstalled, or the
+    // files written. A hard link to such a file, named in the record, loses
+    // its name but leaves the other file's permissions as they were.
+    struct Case
+    {
+        const char* what;
+        const char* installedFirst; // nullptr: nothing
+        const char* run; // the archive installed, or uninstalled
+        bool uninstall;
+        const char* swappedAt; // the status line at which Bank00 becomes the link; nullptr: the first bytes written
+        Ending ending;
+        const char* refusal; // the "Error" box's text after the library's path; nullptr: no box
+    };
+    const Case cases[] = {
+        { "the update's stale files", "library-v1", "library-v2", false, "Delete/Replace Files", Ending::notDone, "Could not remove:" },
+        { "the uninstallation", "library-v1", "library-v1", true, "Delete/Replace Files", Ending::notDone, "Could not remove:" },
+        { "a staged write", nullptr, "library-v1", false, nullptr, Ending::notDone, "Could not create:" },
+        { "a hard link in the record", "library-v1", "library-v1", true, "", Ending::finished, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp, outside;
+        const auto library = temp / "Library.Lumetra";
+        const auto bank = library / "Bank00";
+        juce::StringArray victims;
+
+        for (int i = 0; i < 400; i += 8)
+            victims.add ("Preset " + juce::String (i).paddedLeft ('0', 4) + ".tesk3");
+
+        for (const auto& name : victims)
+        {
+            makeFile (outside / name, "someone's own");
+            ASSERT_EQ (::chmod ((outside / name).getFullPathName().toRawUTF8(), 0444), 0);
+        }
+
+        if (c.installedFirst != nullptr)
+        {
+            RowFiles first (c.installedFirst, layout::contentLibrary);
+            first.choose (temp.folder);
+            ASSERT_EQ (first.install().ending, Ending::finished) << c.what;
+        }
+
+        const auto swap = [&]
+        {
+            if (platform::isLink (bank) || ! bank.isDirectory())
+                return;
+
+            ASSERT_TRUE (bank.moveFileTo (library / "Moved Bank00")) << c.what;
+            ASSERT_TRUE (platform::createSymbolicLink (bank, outside.folder.getFullPathName(), true).wasOk()) << c.what;
+        };
+
+        if (c.refusal == nullptr)
+        {
+            (bank / victims[0]).deleteFile();
+            ASSERT_EQ (::link ((outside / victims[0]).getFullPathName().toRawUTF8(), (bank / victims[0]).getFullPathName().toRawUTF8()), 0);
+        }
+
+        const auto outsideMode = modeOf (outside.folder);
+        RowFiles row (c.run, layout::contentLibrary);
+        row.choose (temp.folder);
+
+        if (c.swappedAt == nullptr)
+            row.questions.onBytes = swap;
+        else if (juce::String (c.swappedAt).isNotEmpty())
+            row.questions.onStatus = [&] (const juce::String& status)
+            { if (status == c.swappedAt) swap(); };
+
+        EXPECT_EQ (c.uninstall ? row.uninstall() : row.install().ending, c.ending) << c.what << "\n"
+                                                                                   << row.questions.describeSeen();
+
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ (row.questions.seen.size(), 1u) << c.what << "\n"
+                                                      << row.questions.describeSeen();
+            row.questions.seen.resize (1);
+            EXPECT_EQ (row.questions.seen[0].title, "Error") << c.what;
+            EXPECT_TRUE (row.questions.seen[0].message.startsWith (juce::String (c.refusal) + "\n" + library.getFullPathName() + "\n"))
+                << c.what << ": " << row.questions.seen[0].message;
+            EXPECT_TRUE (row.questions.seen[0].message.contains ("through the symbolic link " + bank.getFullPathName())) << c.what << ": " << row.questions.seen[0].message;
+        }
+        else
+        {
+            EXPECT_TRUE (row.questions.seen.empty()) << c.what << "\n"
+                                                     << row.questions.describeSeen();
+        }
+
+        EXPECT_EQ (filesBelow (outside.folder), victims) << c.what;
+
+        for (const auto& name : victims)
+        {
+            EXPECT_EQ ((outside / name).loadFileAsString(), "someone's own") << c.what << " " << name;
+            EXPECT_EQ (modeOf (outside / name), 0444) << c.what << " " << name;
+        }
+
+        EXPECT_EQ (modeOf (outside.folder), outsideMode) << c.what;
     }
 }

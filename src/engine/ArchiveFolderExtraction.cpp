@@ -88,8 +88,9 @@ namespace
 class Extraction
 {
 public:
-    Extraction (payload::Archive& archiveToUse, const juce::File& destinationToUse, ExtractionListener& listenerToUse, const juce::File& finalDestinationToUse)
-        : archive (archiveToUse),
+    Extraction (platform::AnchoredFolder& foldersToUse, payload::Archive& archiveToUse, const juce::File& destinationToUse, ExtractionListener& listenerToUse, const juce::File& finalDestinationToUse)
+        : folders (foldersToUse),
+          archive (archiveToUse),
           destination (destinationToUse),
           finalDestination (finalDestinationToUse == juce::File() ? destinationToUse : finalDestinationToUse),
           listener (listenerToUse)
@@ -115,12 +116,12 @@ public:
             return placed;
 
         if (kind == Kind::folder)
-            return createFolder (file);
+            return refuseAtLinkMet (walk, createFolder (file));
 
         if (kind == Kind::link)
-            return createLink (walk, file);
+            return refuseAtLinkMet (walk, createLink (walk, file));
 
-        return writeFile (walk, file);
+        return refuseAtLinkMet (walk, writeFile (walk, file));
     }
 
     ExtractionOutcome outcome;
@@ -161,9 +162,20 @@ private:
         return juce::Result::ok();
     }
 
-    static juce::Result createFolder (const juce::File& file)
+    /** A link met while the entry was written (planted after the check
+        above) refuses it as checkPlace does. */
+    juce::Result refuseAtLinkMet (const payload::BundleWalk& walk, const juce::Result& result)
     {
-        const auto created = file.createDirectory();
+        if (linkMet == juce::File())
+            return result;
+
+        return juce::Result::fail (describeLinkRefusal ("write", linkMet) + ": " + walk.getName());
+    }
+
+    juce::Result createFolder (const juce::File& file)
+    {
+        const auto created = folders.createFolder (file);
+        linkMet = folders.getLinkMet();
         return created.failed() ? juce::Result::fail (file.getFullPathName() + "\n" + created.getErrorMessage()) : juce::Result::ok();
     }
 
@@ -186,14 +198,19 @@ private:
         const auto resolved = file.getParentDirectory().getChildFile (linkText);
         const auto inPlace = finalDestination.getChildFile (file.getParentDirectory().getRelativePathFrom (destination)).getChildFile (linkText);
 
-        if (file.isSymbolicLink())
-            file.deleteFile();
+        using Kind = platform::AnchoredFolder::Kind;
 
-        const auto made = file.exists() ? juce::Result::fail ("exists")
-                                        : platform::createSymbolicLink (file, inPlace.getFullPathName(), resolved.isDirectory() || inPlace.isDirectory());
+        if (folders.inspect (file).kind == Kind::link)
+            folders.deleteFile (file);
+
+        const auto made = folders.inspect (file).kind != Kind::missing ? juce::Result::fail ("exists")
+                                                                       : folders.createLink (file, inPlace.getFullPathName(), resolved.isDirectory() || inPlace.isDirectory());
 
         if (made.failed())
+        {
+            linkMet = folders.getLinkMet();
             return juce::Result::fail ("Failed to create symbolic link: " + file.getFullPathName());
+        }
 
         createdLinks.insert (file.getFullPathName());
         ++outcome.filesWritten;
@@ -222,13 +239,19 @@ private:
 
         const auto answered = attemptAsking ([&]
                                              {
-                                                 staged = std::make_unique<StagedEntryFile> (file);
+                                                 staged = std::make_unique<StagedEntryFile> (folders, file);
                                                  const auto state = staged->stage (archive, walk.getName(), [&] (juce::int64 bytes)
                                                                                    { listener.bytesWritten (bytesOfEarlierFiles + bytes); });
                                                  unreadable = state == StagedEntryFile::Outcome::unreadableEntry;
-                                                 return unreadable || (state == StagedEntryFile::Outcome::staged && staged->moveIntoPlace()); },
+                                                 const auto moved = unreadable || (state == StagedEntryFile::Outcome::staged && staged->moveIntoPlace());
+                                                 // No answer mends a link: the entry is refused without a question.
+                                                 linkMet = staged->getLinkMet();
+                                                 return moved || linkMet != juce::File(); },
                                              [&]
                                              { return listener.fileNotWritten (file); });
+
+        if (linkMet != juce::File())
+            return juce::Result::ok(); // refused by the caller
 
         if (answered == Attempt::cancelled)
         {
@@ -261,8 +284,10 @@ private:
         return juce::Result::fail ("Could not create:\n" + file.getFullPathName());
     }
 
+    platform::AnchoredFolder& folders;
     payload::Archive& archive;
     const juce::File destination, finalDestination;
+    juce::File linkMet;
     ExtractionListener& listener;
     std::set<juce::String> createdLinks;
     juce::int64 bytesOfEarlierFiles = 0;
@@ -276,7 +301,18 @@ ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
                                         ExtractionListener& listener,
                                         const juce::File& finalDestination)
 {
-    Extraction extraction (archive, destination, listener, finalDestination);
+    platform::AnchoredFolder folders (destination);
+    return extractArchiveFolder (folders, archive, prefix, destination, listener, finalDestination);
+}
+
+ExtractionOutcome extractArchiveFolder (platform::AnchoredFolder& folders,
+                                        payload::Archive& archive,
+                                        const juce::String& prefix,
+                                        const juce::File& destination,
+                                        ExtractionListener& listener,
+                                        const juce::File& finalDestination)
+{
+    Extraction extraction (folders, archive, destination, listener, finalDestination);
 
     for (payload::BundleWalk walk (archive, prefix); walk.next();)
     {

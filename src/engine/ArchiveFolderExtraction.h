@@ -3,6 +3,7 @@
 #include "engine/RelativePaths.h"
 #include "engine/RetryIgnoreCancel.h"
 #include "payload/Archive.h"
+#include "platform/AnchoredFolder.h"
 
 #include <functional>
 #include <set>
@@ -60,6 +61,16 @@ struct ExtractionOutcome
     only.
 */
 ExtractionOutcome extractArchiveFolder (payload::Archive& archive,
+                                        const juce::String& prefix,
+                                        const juce::File& destination,
+                                        ExtractionListener& listener,
+                                        const juce::File& finalDestination = {});
+
+/** The same, every folder, link and file created through `folders` (whose
+    top is the destination or above it): a link planted on the way while
+    the extraction runs ends it as one that was there before does. */
+ExtractionOutcome extractArchiveFolder (platform::AnchoredFolder& folders,
+                                        payload::Archive& archive,
                                         const juce::String& prefix,
                                         const juce::File& destination,
                                         ExtractionListener& listener,

@@ -1,7 +1,6 @@
 #include "engine/BundleTarget.h"
 
 #include "engine/ArchiveFolderExtraction.h"
-#include "engine/DeleteTree.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/BundleWalk.h"
 #include "payload/SupportErrorNumber.h"
@@ -151,8 +150,11 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
     if (! createFolderAsking (target))
         return { Ending::cancelled, false };
 
+    if (linkWasMet())
+        return { refuseAtLinkMet (true, target), false };
+
     // Marked read-only by the earlier installation.
-    platform::allowDeletion (target);
+    folders().allowDeletion (target);
 
     // What the earlier installation left at a path the new one writes too.
     const auto addEarlier = [&] (const InstallationRecord::AddLine& add, const juce::String& path)
@@ -180,13 +182,14 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
 
     ExtractionQuestions listener (questions, target, target);
     listener.markWrittenOf (written);
-    const auto extracted = extractArchiveFolder (archive, description.archivePath, target, listener);
+    const auto extracted = extractArchiveFolder (folders(), archive, description.archivePath, target, listener);
 
     if (extracted.result.failed() && ! extracted.cancelled)
         questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + extracted.result.getErrorMessage());
 
     // The earlier version's other files go once every new one is in place.
     RelativePaths notDeleted;
+    auto staleRefused = false;
 
     if (extracted.isWhole())
     {
@@ -194,6 +197,9 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
             questions.showStatus ("Delete/Replace Files");
 
         notDeleted = deleteFiles (stale, target, listener.bytesSoFar);
+
+        if (linkWasMet())
+            staleRefused = refuseAtLinkMet (false, target) == Ending::notDone;
     }
 
     // What each file is now that it lies in place: what a removal compares.
@@ -218,15 +224,14 @@ TargetFiles::InstallOutcome BundleTarget::writeInPlace (const juce::File& target
                                                      for (const auto& folder : stale.folders)
                                                          add (folder, {}); });
 
-    if (! platform::isLink (target))
-        target.setReadOnly (true, false);
+    folders().setReadOnly (target);
 
     const auto anyFileWritten = extracted.filesWritten > 0;
 
     if (extracted.cancelled || recorded == Attempt::cancelled)
         return { Ending::cancelled, anyFileWritten };
 
-    return { extracted.isWhole() && recorded == Attempt::succeeded ? Ending::finished : Ending::notDone, anyFileWritten };
+    return { extracted.isWhole() && recorded == Attempt::succeeded && ! staleRefused ? Ending::finished : Ending::notDone, anyFileWritten };
 }
 
 TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
@@ -240,22 +245,26 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
     if (! createFolderAsking (staged))
         return { Ending::cancelled, false };
 
-    platform::setHidden (staged, true);
+    if (linkWasMet())
+        return { refuseAtLinkMet (true, target), false };
+
+    folders().setHidden (staged, true);
     ExtractionQuestions listener (questions, staged, target);
-    const auto extracted = extractArchiveFolder (archive, description.archivePath, staged, listener, target);
+    const auto extracted = extractArchiveFolder (folders(), archive, description.archivePath, staged, listener, target);
 
     if (! extracted.isWhole())
     {
         if (extracted.result.failed() && ! extracted.cancelled)
             questions.showInformation ("Error", "Could not create:\n" + target.getFullPathName() + "\n" + listener.show (extracted.result.getErrorMessage()));
 
-        deleteTree (staged);
+        folders().deleteTree (staged);
         return { extracted.cancelled ? Ending::cancelled : Ending::notDone, false };
     }
 
-    platform::setHidden (staged, false);
+    using Kind = platform::AnchoredFolder::Kind;
+    folders().setHidden (staged, false);
     const auto aside = StagedEntryFile::getUnusedSibling (target, StagedEntryFile::asideSuffix);
-    const auto hadEarlier = target.exists();
+    const auto hadEarlier = folders().inspect (target).kind != Kind::missing;
 
     if (hadEarlier)
         questions.showStatus ("Remove Folder: " + target.getFullPathName());
@@ -265,32 +274,44 @@ TargetFiles::InstallOutcome BundleTarget::writeBeside (const juce::File& target)
     // A run killed in the middle of the swap leaves the earlier bundle
     // aside, which the next start puts back.
     if (! questions.retryAsking ([&]
-                                 { return swapped = platform::swapIn (staged, target, aside); },
+                                 {
+                                     if (folders().inspect (target).kind != Kind::missing && ! folders().moveFile (target, aside))
+                                         return linkWasMet();
+
+                                     if (folders().moveFile (staged, target))
+                                         return swapped = true;
+
+                                     linkWasMet();
+                                     folders().moveFile (aside, target);
+                                     return linkWasMet(); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
     {
-        deleteTree (staged);
+        folders().deleteTree (staged);
         return { Ending::cancelled, false };
     }
 
     if (! swapped)
     {
-        deleteTree (staged);
+        folders().deleteTree (staged);
+
+        if (linkWasMet())
+            return { refuseAtLinkMet (false, target), false };
+
         return { Ending::notDone, false };
     }
 
     if (hadEarlier)
     {
-        platform::setHidden (aside, true);
-        deleteTree (aside);
+        folders().setHidden (aside, true);
+        folders().deleteTree (aside);
     }
 
     const auto recorded = writeRecordAsking (target, [&] (const InstallationRecord::AddLine& add)
                                              { addArchiveLines (archive, description.archivePath, add, [&] (const juce::String& path, const InstallationRecord::Written&)
                                                                 { add (path, InstallationRecord::Written::of (target.getChildFile (path))); }); });
 
-    if (! platform::isLink (target))
-        target.setReadOnly (true, false);
+    folders().setReadOnly (target);
 
     return { recorded == Attempt::succeeded ? Ending::finished : endingOf (recorded), true };
 }

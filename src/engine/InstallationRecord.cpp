@@ -433,65 +433,77 @@ InstallationRecord InstallationRecord::readFrom (juce::InputStream& in, const ju
     return Reading (in, target).read();
 }
 
-juce::Result InstallationRecord::write (const juce::File& target, const std::function<void (const AddLine&)>& lines)
+juce::Result InstallationRecord::write (platform::AnchoredFolder& folders, const juce::File& target, const std::function<void (const AddLine&)>& lines)
 {
     const auto file = getFile (target);
     const auto temporary = StagedEntryFile::getUnusedSibling (target);
+    auto stream = folders.createFile (temporary, true);
+
+    if (stream == nullptr)
+        return juce::Result::fail ("The record could not be created.");
+
+    // Lines of a few bytes each, gathered into blocks of 64 KB: the stream
+    // writes each call straight to the file.
+    juce::MemoryOutputStream block;
+    auto written = true;
+    Checksum sum;
+    int count = 0;
+
+    const auto writeBlock = [&]
+    {
+        written = stream->write (block.getData(), block.getDataSize()) && written;
+        block.reset();
+    };
+    const auto put = [&] (const juce::String& text)
+    {
+        const auto bytes = text.getNumBytesAsUTF8();
+        block.write (text.toRawUTF8(), bytes);
+        sum.add (text.toRawUTF8(), bytes);
+
+        if (block.getDataSize() >= (1 << 16))
+            writeBlock();
+    };
+
+    put (juce::String (header) + "\n");
+
+    lines ([&] (const juce::String& path, const Written& what)
+           {
+               if (path.endsWithChar ('/'))
+                   put ("folder " + path + "\n");
+               else if (what.kind == Written::Kind::link)
+                   put ("link " + path + "\n");
+               else if (what.kind == Written::Kind::file)
+                   put ("file " + juce::String (what.size) + " "
+                        + (what.time == Written::timeNotKnown ? juce::String ("-") : juce::String (what.time)) + " " + path + "\n");
+               else
+                   return;
+
+               ++count; });
+
+    block << "end " << count << " " << sum.toString() << "\n";
+    writeBlock();
+
     auto result = juce::Result::ok();
 
-    {
-        juce::FileOutputStream out (temporary);
+    if (! written || folders.inspect (temporary).size != stream->getPosition())
+        result = juce::Result::fail (stream->getErrorMessage().isNotEmpty() ? stream->getErrorMessage() : juce::String ("The record could not be written whole."));
 
-        if (out.openedOk())
-        {
-            platform::setHidden (temporary, true);
-            Checksum sum;
-            int count = 0;
-
-            const auto put = [&] (const juce::String& text)
-            {
-                const auto bytes = text.getNumBytesAsUTF8();
-                out.write (text.toRawUTF8(), bytes);
-                sum.add (text.toRawUTF8(), bytes);
-            };
-
-            put (juce::String (header) + "\n");
-
-            lines ([&] (const juce::String& path, const Written& what)
-                   {
-                       if (path.endsWithChar ('/'))
-                           put ("folder " + path + "\n");
-                       else if (what.kind == Written::Kind::link)
-                           put ("link " + path + "\n");
-                       else if (what.kind == Written::Kind::file)
-                           put ("file " + juce::String (what.size) + " "
-                                + (what.time == Written::timeNotKnown ? juce::String ("-") : juce::String (what.time)) + " " + path + "\n");
-                       else
-                           return;
-
-                       ++count; });
-
-            out << "end " << count << " " << sum.toString() << "\n";
-            out.flush();
-        }
-
-        result = out.getStatus();
-    }
+    stream.reset();
 
     // The move replaces a link at the record's name rather than writing
     // through it.
-    if (result.wasOk() && ! temporary.moveFileTo (file))
+    if (result.wasOk() && ! folders.moveFile (temporary, file))
         result = juce::Result::fail ("The earlier record could not be replaced.");
 
     if (result.failed())
-        temporary.deleteFile();
+        folders.deleteFile (temporary);
 
     return result;
 }
 
-void InstallationRecord::remove (const juce::File& target)
+void InstallationRecord::remove (platform::AnchoredFolder& folders, const juce::File& target)
 {
-    getFile (target).deleteFile();
+    folders.deleteFile (getFile (target));
 }
 
 bool InstallationRecord::namesNothing (const juce::File& target)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RelativePaths.h"
+#include "platform/AnchoredFolder.h"
 
 #include <functional>
 #include <vector>
@@ -93,11 +94,11 @@ public:
         at a time: written out as they come, never held. A path may come
         twice, with what either of two runs left there: a removal takes
         whichever lies there. A failure says why; the earlier record then
-        stays. */
-    static juce::Result write (const juce::File& target, const std::function<void (const AddLine&)>& lines);
+        stays. Written and moved through `folders`. */
+    static juce::Result write (platform::AnchoredFolder& folders, const juce::File& target, const std::function<void (const AddLine&)>& lines);
 
-    /** Deletes the record of `target`. */
-    static void remove (const juce::File& target);
+    /** Deletes the record of `target` through `folders`. */
+    static void remove (platform::AnchoredFolder& folders, const juce::File& target);
 
     /** Is there a record of `target` that names nothing: an uninstallation
         that left only files no installation wrote? Reads its first lines. */

@@ -20,7 +20,7 @@ TargetFiles::InstallOutcome SingleFileTarget::write (const Plan& plan, const juc
 {
     const auto& path = description.archivePath;
     const auto found = archive.findEntry (path) >= 0;
-    StagedEntryFile staged (target);
+    StagedEntryFile staged (folders(), target);
     auto unreadable = false;
     const auto stage = [&]
     {
@@ -38,10 +38,13 @@ TargetFiles::InstallOutcome SingleFileTarget::write (const Plan& plan, const juc
                                           {
                                               const auto outcome = stage();
                                               unreadable = outcome == StagedEntryFile::Outcome::unreadableEntry;
-                                              return outcome != StagedEntryFile::Outcome::writeFailed; },
+                                              return outcome != StagedEntryFile::Outcome::writeFailed || linkWasMet (staged.getLinkMet()); },
                                           [&]
                                           { return couldNotCreateFile (target); }))
         return { Ending::cancelled, false };
+
+    if (linkWasMet (staged.getLinkMet()))
+        return { refuseAtLinkMet (true, target), false };
 
     if (unreadable)
         return entryMissingOrDamaged();
@@ -65,12 +68,15 @@ TargetFiles::InstallOutcome SingleFileTarget::write (const Plan& plan, const juc
     if (! questions.retryAsking ([&]
                                  {
                                      if (! staged.isStaged() && stage() != StagedEntryFile::Outcome::staged)
-                                         return false;
+                                         return linkWasMet (staged.getLinkMet());
 
-                                     return written = staged.moveIntoPlace(); },
+                                     return (written = staged.moveIntoPlace()) || linkWasMet (staged.getLinkMet()); },
                                  [&]
                                  { return couldNotCreateFile (target); }))
         return { Ending::cancelled, false };
+
+    if (linkWasMet (staged.getLinkMet()))
+        return { refuseAtLinkMet (true, target), false };
 
     return { written ? Ending::finished : Ending::notDone, written };
 }

@@ -1,6 +1,5 @@
 #include "engine/StagedEntryFile.h"
 
-#include "engine/DeleteTree.h"
 #include "platform/Platform.h"
 
 namespace engine
@@ -16,9 +15,8 @@ juce::String nameStem (const juce::File& target)
 }
 
 /** Passes every write on and remembers one that did not store all its
-    bytes: juce::FileOutputStream reports a short write (a volume that
-    filled up in the middle of a block) only through write's result, not
-    through its status. */
+    bytes: the stream reports a short write (a volume that filled up in the
+    middle of a block) only through write's result. */
 class WriteChecker : public juce::OutputStream
 {
 public:
@@ -43,56 +41,84 @@ private:
 };
 } // namespace
 
-StagedEntryFile::StagedEntryFile (const juce::File& targetToUse)
-    : target (targetToUse)
+StagedEntryFile::StagedEntryFile (platform::AnchoredFolder& foldersToUse, const juce::File& targetToUse)
+    : folders (foldersToUse), target (targetToUse)
 {
 }
 
-StagedEntryFile::~StagedEntryFile() = default; // the temporary file's destructor deletes it
+StagedEntryFile::~StagedEntryFile()
+{
+    discard();
+}
+
+void StagedEntryFile::discard()
+{
+    if (temporary != juce::File())
+        folders.deleteFile (temporary);
+
+    temporary = juce::File();
+}
 
 StagedEntryFile::Outcome StagedEntryFile::stage (payload::Archive& archive, const juce::String& name, const std::function<void (juce::int64)>& onBlock)
 {
+    discard();
     staged = false;
     size = 0;
-    temporary = std::make_unique<juce::TemporaryFile> (target, getUnusedSibling (target));
-    const auto file = temporary->getFile();
+    linkMet = juce::File();
     auto entryState = juce::Result::ok();
     auto writeFailed = false;
 
     {
-        // Unbuffered: each 64 KB block goes straight to the file, so that a
-        // short write shows at once; and no flush, which would also force
-        // every file to the disk before its move (FlushFileBuffers, fsync)
-        // and took most of a library's writing time. What a killed run
-        // wrote stays with the system either way.
-        juce::FileOutputStream out (file, 0);
+        // A new file, created through the folder's handles: nothing that a
+        // link planted at its name or above it points to is opened. Each
+        // 64 KB block goes straight to the file, so that a short write shows
+        // at once; and no flush, which would also force every file to the
+        // disk before its move (FlushFileBuffers, fsync) and took most of a
+        // library's writing time. What a killed run wrote stays with the
+        // system either way.
+        std::unique_ptr<juce::OutputStream> out;
 
-        if (! out.openedOk())
+        for (int attempt = 0; out == nullptr && attempt < 4; ++attempt)
+        {
+            const auto file = getUnusedSibling (target);
+            out = folders.createFile (file, true);
+
+            if (out != nullptr)
+                temporary = file;
+            else if (folders.getLinkMet() != juce::File())
+                break;
+        }
+
+        if (out == nullptr)
+        {
+            linkMet = folders.getLinkMet();
             return Outcome::writeFailed;
+        }
 
-        platform::setHidden (file, true);
-        WriteChecker checked (out);
+        WriteChecker checked (*out);
         entryState = archive.streamEntry (name, &checked, [&] (juce::int64 bytes)
                                           {
                                               size = bytes;
 
                                               if (onBlock)
                                                   onBlock (bytes); });
-        writeFailed = checked.failed || out.getStatus().failed();
+        // Every byte the stream took was stored: it writes each block
+        // whole or fails.
+        writeFailed = checked.failed || (entryState.wasOk() && out->getPosition() != size);
     }
 
     // A failed write makes the entry's read fail as well: the disk is to
-    // blame then, not the archive. The file's size tells what a write that
-    // reported nothing did not store.
-    if (writeFailed || (entryState.wasOk() && file.getSize() != size))
+    // blame then, not the archive.
+    if (writeFailed)
     {
-        temporary.reset();
+        linkMet = folders.getLinkMet();
+        discard();
         return Outcome::writeFailed;
     }
 
     if (entryState.failed())
     {
-        temporary.reset();
+        discard();
         return Outcome::unreadableEntry;
     }
 
@@ -105,25 +131,26 @@ bool StagedEntryFile::moveIntoPlace()
     if (! staged)
         return false;
 
-    // The move keeps the attribute: the plug-in must not arrive hidden.
-    const auto file = temporary->getFile();
-    platform::setHidden (file, false);
+    linkMet = juce::File();
 
-    // A few attempts, as TemporaryFile::overwriteTargetFileWithTemporary
-    // makes them: a virus scanner may still be reading the new file.
+    // The move keeps the attribute: the plug-in must not arrive hidden. One
+    // rename over the target, which leaves nothing else behind; a few
+    // attempts, as a virus scanner may still be reading the new file.
     auto moved = false;
 
-    for (int attempt = 0; attempt < 5 && ! (moved = platform::moveFileReplacing (file, target)); ++attempt)
-        juce::Thread::sleep (100);
-
-    if (! moved)
+    for (int attempt = 0; attempt < 5 && ! (moved = folders.moveFile (temporary, target, true)); ++attempt)
     {
-        platform::setHidden (file, true);
-        return false;
+        if ((linkMet = folders.getLinkMet()) != juce::File())
+            break;
+
+        juce::Thread::sleep (100);
     }
 
+    if (! moved)
+        return false;
+
     staged = false;
-    temporary.reset();
+    temporary = juce::File();
     return true;
 }
 
@@ -140,23 +167,23 @@ juce::File StagedEntryFile::getUnusedSibling (const juce::File& target, const ch
     }
 }
 
-juce::File StagedEntryFile::restoreMovedAside (const juce::File& target)
+juce::File StagedEntryFile::restoreMovedAside (platform::AnchoredFolder& folders, const juce::File& target)
 {
-    if (target.exists() || platform::isLink (target) || ! target.getParentDirectory().isDirectory())
+    if (folders.inspect (target).kind != platform::AnchoredFolder::Kind::missing || ! target.getParentDirectory().isDirectory())
         return {};
 
     const auto pattern = "." + nameStem (target) + ".*" + asideSuffix;
 
     for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        if (const auto aside = entry.getFile(); aside.moveFileTo (target))
+        if (const auto aside = entry.getFile(); folders.moveFile (aside, target))
             return aside;
 
     return {};
 }
 
-void StagedEntryFile::removeLeftovers (const juce::File& target)
+void StagedEntryFile::removeLeftovers (platform::AnchoredFolder& folders, const juce::File& target)
 {
-    if (platform::isLink (target))
+    if (folders.inspect (target).kind == platform::AnchoredFolder::Kind::link)
         return;
 
     const auto folder = target.getParentDirectory();
@@ -167,17 +194,17 @@ void StagedEntryFile::removeLeftovers (const juce::File& target)
     // Beside the target: its temporary files, a bundle written beside it,
     // and an earlier bundle moved aside for the new one.
     const auto beside = "." + nameStem (target) + ".*";
-    restoreMovedAside (target);
+    restoreMovedAside (folders, target);
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + asideSuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        deleteTree (entry.getFile());
+        folders.deleteTree (entry.getFile());
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, beside + temporarySuffix, juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        deleteTree (entry.getFile());
+        folders.deleteTree (entry.getFile());
 
     // Below a library updated in place: its files' temporary files.
     if (target.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (target, true, juce::String (".*") + temporarySuffix, juce::File::findFiles, juce::File::FollowSymlinks::no))
-            deleteTree (entry.getFile());
+            folders.deleteTree (entry.getFile());
 }
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payload/Archive.h"
+#include "platform/AnchoredFolder.h"
 
 #include <functional>
 #include <memory>
@@ -15,12 +16,14 @@ namespace engine
     Whatever has not been moved is deleted with this object; what a killed
     run leaves carries a name that no plug-in host and no library pattern
     takes, hidden (under Windows by its attribute), and removeLeftovers
-    finds it. Needs juce_core only.
+    finds it. Every file is created, moved and deleted through `folders`,
+    which must outlive this object: a link planted meanwhile is met, never
+    followed (getLinkMet()). Needs juce_core only.
 */
 class StagedEntryFile
 {
 public:
-    explicit StagedEntryFile (const juce::File& target);
+    StagedEntryFile (platform::AnchoredFolder& folders, const juce::File& target);
     ~StagedEntryFile();
 
     enum class Outcome
@@ -42,6 +45,9 @@ public:
         nothing is staged; the staged file then stays until the next stage. */
     bool moveIntoPlace();
 
+    /** The link that the last stage or move met on the way, or juce::File(). */
+    juce::File getLinkMet() const { return linkMet; }
+
     /** The bytes that the last successful stage wrote. */
     juce::int64 getSize() const { return size; }
 
@@ -57,21 +63,26 @@ public:
     static juce::File getUnusedSibling (const juce::File& target, const char* suffix = temporarySuffix);
 
     /** A run killed between the two renames of a swap (see
-        platform::swapIn) left no bundle under the real name: the earlier
+        BundleTarget) left no bundle under the real name: the earlier
         one, moved aside, goes back where nothing took its name. Returns the
         name it went back from, or juce::File() when nothing went back. Links
-        are not followed. */
-    static juce::File restoreMovedAside (const juce::File& target);
+        are met through `folders`, never followed. */
+    static juce::File restoreMovedAside (platform::AnchoredFolder& folders, const juce::File& target);
 
     /** Clears up after a run killed during a write: the temporary files
         and folders beside `target` that were named for it, those anywhere
         below a folder target, and an earlier bundle moved aside, which goes
         back to its name where nothing took it. Links are not followed. */
-    static void removeLeftovers (const juce::File& target);
+    static void removeLeftovers (platform::AnchoredFolder& folders, const juce::File& target);
 
 private:
+    /** Deletes the temporary file, if there is one. */
+    void discard();
+
+    platform::AnchoredFolder& folders;
     juce::File target;
-    std::unique_ptr<juce::TemporaryFile> temporary;
+    juce::File temporary; // juce::File() when there is none
+    juce::File linkMet;
     juce::int64 size = 0;
     bool staged = false;
 

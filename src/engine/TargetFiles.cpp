@@ -2,7 +2,6 @@
 
 #include "engine/ArchiveFolderExtraction.h"
 #include "engine/BundleTarget.h"
-#include "engine/DeleteTree.h"
 #include "engine/SingleFileTarget.h"
 #include "engine/StagedEntryFile.h"
 #include "payload/SupportErrorNumber.h"
@@ -104,9 +103,24 @@ bool TargetFiles::createFolderAsking (const juce::File& folder)
 {
     auto result = juce::Result::ok();
     return questions.retryAsking ([&]
-                                  { return (result = folder.createDirectory()).wasOk(); },
+                                  { return (result = folders().createFolder (folder)).wasOk() || linkWasMet(); },
                                   [&]
                                   { return pleaseCloseApplications ("create the directory", folder) + "\n" + result.getErrorMessage(); });
+}
+
+bool TargetFiles::linkWasMet (const juce::File& met)
+{
+    if (linkMet == juce::File())
+        linkMet = met != juce::File() ? met : folders().getLinkMet();
+
+    return linkMet != juce::File();
+}
+
+TargetFiles::Ending TargetFiles::refuseAtLinkMet (bool writing, const juce::File& target)
+{
+    jassert (linkMet != juce::File());
+    questions.showInformation ("Error", (writing ? "Could not create:\n" : "Could not remove:\n") + target.getFullPathName() + "\n" + describeLinkRefusal (writing ? "write" : "remove anything", linkMet));
+    return Ending::notDone;
 }
 
 //==============================================================================
@@ -161,6 +175,7 @@ TargetFiles::InstallOutcome TargetFiles::install (const Plan& plan)
         return {};
 
     const auto target = getTarget (plan);
+    const auto anchor = anchorAt (plan);
 
     // Removing or writing through a link would reach wherever it points: a
     // junction planted in a folder that users may write to would have an
@@ -171,7 +186,7 @@ TargetFiles::InstallOutcome TargetFiles::install (const Plan& plan)
         return { Ending::notDone, false };
     }
 
-    StagedEntryFile::removeLeftovers (target);
+    StagedEntryFile::removeLeftovers (folders(), target);
 
     if (! plan.folder.isDirectory())
     {
@@ -179,6 +194,9 @@ TargetFiles::InstallOutcome TargetFiles::install (const Plan& plan)
 
         if (! createFolderAsking (plan.folder))
             return { Ending::cancelled, false };
+
+        if (linkWasMet())
+            return { refuseAtLinkMet (true, target), false };
     }
 
     return write (plan, target);
@@ -188,6 +206,7 @@ TargetFiles::InstallOutcome TargetFiles::install (const Plan& plan)
 TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
 {
     const auto target = getTarget (plan);
+    const auto anchor = anchorAt (plan);
     questions.showStatus ("Remove File: " + target.getFullPathName());
 
     // Anything below a link lies elsewhere: it is never searched or deleted.
@@ -204,7 +223,7 @@ TargetFiles::Ending TargetFiles::removeExisting (const Plan& plan)
     if (! target.isDirectory())
     {
         if (! target.exists() && ! platform::isLink (InstallationRecord::getFile (target)))
-            InstallationRecord::remove (target);
+            InstallationRecord::remove (folders(), target);
 
         return Ending::finished;
     }
@@ -225,12 +244,15 @@ TargetFiles::Ending TargetFiles::removeSingleFile (const juce::File& target)
     // A single plug-in file keeps its read-only mark: where the system
     // then refuses the deletion, the question says so.
     if (! questions.retryAsking ([&]
-                                 { return target.deleteFile(); },
+                                 { return folders().deleteFile (target) || linkWasMet(); },
                                  [&]
                                  { return pleaseCloseApplications ("remove/replace the file", target); }))
         return Ending::cancelled;
 
-    return target.exists() ? Ending::notDone : Ending::finished;
+    if (linkWasMet())
+        return refuseAtLinkMet (false, target);
+
+    return folders().inspect (target).kind != platform::AnchoredFolder::Kind::missing ? Ending::notDone : Ending::finished;
 }
 
 TargetFiles::Ending TargetFiles::removeOwnFiles (const FolderDeletion& deletion, const juce::File& target)
@@ -238,17 +260,17 @@ TargetFiles::Ending TargetFiles::removeOwnFiles (const FolderDeletion& deletion,
     questions.showStatus ("Delete/Replace Files");
     const auto remaining = deleteFiles (deletion, target, 0);
 
-    if (questions.findFiles (target, "*").isEmpty())
+    if (! linkWasMet() && questions.findFiles (target, "*").isEmpty())
     {
         questions.showStatus ("Delete Empty Folder " + target.getFullPathName());
-        deleteTree (target);
+        folders().deleteTree (target);
     }
 
     // What is left of the library beside the user's own files, or nothing:
     // a later start then offers no uninstallation of it.
     if (! target.exists())
     {
-        InstallationRecord::remove (target);
+        InstallationRecord::remove (folders(), target);
     }
     else
     {
@@ -261,21 +283,27 @@ TargetFiles::Ending TargetFiles::removeOwnFiles (const FolderDeletion& deletion,
             return recorded == Attempt::cancelled ? Ending::cancelled : Ending::notDone;
     }
 
+    if (linkWasMet())
+        return refuseAtLinkMet (false, target);
+
     return remaining.isEmpty() ? Ending::finished : Ending::notDone;
 }
 
 TargetFiles::Ending TargetFiles::removeWholeFolder (const juce::File& target)
 {
     if (! questions.retryAsking ([&]
-                                 { return deleteTree (target); },
+                                 { return folders().deleteTree (target) || linkWasMet(); },
                                  [&]
                                  { return couldNotRemoveFolder (target); }))
         return Ending::cancelled;
 
-    if (target.exists())
+    if (linkWasMet())
+        return refuseAtLinkMet (false, target);
+
+    if (folders().inspect (target).kind != platform::AnchoredFolder::Kind::missing)
         return Ending::notDone;
 
-    InstallationRecord::remove (target);
+    InstallationRecord::remove (folders(), target);
     return Ending::finished;
 }
 
@@ -392,13 +420,25 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
     int deleted = 0;
 
     // Only what is deleted is made deletable: what the library keeps keeps
-    // its permissions. Tens of thousands of files are long to delete.
+    // its permissions. Tens of thousands of files are long to delete. After
+    // a link met on the way nothing more is tried: the row is refused.
     jassert (deletion.written.size() == (size_t) deletion.files.size());
 
     for (int i = 0; i < deletion.files.size(); ++i)
     {
         const auto path = deletion.files[i];
         const auto file = target.getChildFile (path);
+
+        // Asked through the folders' handles first: a folder swapped for a
+        // link since the plan is met here, not looked through.
+        if (! linkWasMet())
+            folders().inspect (file);
+
+        if (linkWasMet())
+        {
+            remaining.add (path);
+            continue;
+        }
 
         if (! deletion.written[(size_t) i].isAt (file))
         {
@@ -408,31 +448,32 @@ RelativePaths TargetFiles::deleteFiles (const FolderDeletion& deletion, const ju
             continue;
         }
 
-        platform::allowDeletion (file);
-
-        if (! file.deleteFile())
+        if (! folders().deleteFile (file, true))
+        {
+            linkWasMet();
             remaining.add (path);
+        }
 
         if (++deleted % 256 == 0)
             questions.onBytesWritten (bytesOfRowSoFar);
     }
 
-    juce::StringArray folders;
+    juce::StringArray folderPaths;
 
     for (const auto& folder : deletion.folders)
-        folders.add (folder);
+        folderPaths.add (folder);
 
-    std::stable_sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b)
+    std::stable_sort (folderPaths.begin(), folderPaths.end(), [] (const juce::String& a, const juce::String& b)
                       { return depthOf (a) > depthOf (b); });
 
-    for (const auto& path : folders)
+    for (const auto& path : folderPaths)
     {
         const auto folder = target.getChildFile (path);
 
-        if (folder.isDirectory() && ! platform::isLink (folder) && isEmptyFolder (folder))
+        if (! linkWasMet() && folder.isDirectory() && ! platform::isLink (folder) && isEmptyFolder (folder))
         {
-            platform::allowDeletion (folder);
-            folder.deleteFile();
+            folders().allowDeletion (folder);
+            folders().deleteFile (folder);
         }
     }
 
@@ -446,8 +487,9 @@ juce::String TargetFiles::restoreBundleLeftAside (const juce::File& folder)
         return {};
 
     const auto target = folder.getChildFile (description.fileName);
+    const auto anchoredHere = anchorAt ({ true, folder });
 
-    if (StagedEntryFile::restoreMovedAside (target) == juce::File())
+    if (StagedEntryFile::restoreMovedAside (folders(), target) == juce::File())
         return {};
 
     return "Package put back that an interrupted run had moved aside: " + target.getFullPathName();
@@ -457,7 +499,7 @@ Attempt TargetFiles::writeRecordAsking (const juce::File& target, const std::fun
 {
     auto result = juce::Result::ok();
     return attemptAsking ([&]
-                          { return (result = InstallationRecord::write (target, lines)).wasOk(); },
+                          { return (result = InstallationRecord::write (folders(), target, lines)).wasOk(); },
                           [&]
                           { return questions.askRetryIgnoreCancel (couldNotCreateFile (InstallationRecord::getFile (target)) + "\n" + result.getErrorMessage()); });
 }
@@ -468,9 +510,10 @@ TargetFiles::Ending TargetFiles::uninstall (const Plan& plan)
         return Ending::skipped;
 
     const auto target = getTarget (plan);
+    const auto anchor = anchorAt (plan);
 
     if (findLinkOnPath (getTopCheckedForLinks (plan), target) == juce::File())
-        StagedEntryFile::removeLeftovers (target);
+        StagedEntryFile::removeLeftovers (folders(), target);
 
     return removeExisting (plan);
 }

@@ -3,6 +3,7 @@
 #include "engine/InstallationRecord.h"
 #include "engine/TargetQuestions.h"
 #include "payload/Archive.h"
+#include "platform/AnchoredFolder.h"
 
 #include <memory>
 
@@ -139,8 +140,22 @@ protected:
     virtual InstallOutcome write (const Plan& plan, const juce::File& target) = 0;
 
     /** Creates `folder` until it exists or the user answers otherwise; false
-        only for "Cancel Installation". */
+        only for "Cancel Installation". A link met on the way ends it without
+        a question (linkWasMet()). */
     bool createFolderAsking (const juce::File& folder);
+
+    /** What every change below the plan's top folder goes through while
+        install, uninstall or removeExisting runs: no link is followed at
+        the moment a file is deleted, written, moved or re-permissioned. */
+    platform::AnchoredFolder& folders() { return *anchored; }
+
+    /** Did a change through folders() (or one that reported `met`) meet a
+        link since the run of the row began? The first link met is kept. */
+    bool linkWasMet (const juce::File& met = {});
+
+    /** Refuses the row at the link met, in the words of the plan's check:
+        "Could not create:" for a write, "Could not remove:" otherwise. */
+    Ending refuseAtLinkMet (bool writing, const juce::File& target);
 
     /** What removing the bundle or library folder `target` would delete. */
     struct FolderDeletion
@@ -182,6 +197,25 @@ private:
     juce::int64 getBytesFreedByUpdate (const juce::File& target);
 
     juce::File getTopCheckedForLinks (const Plan& plan) const;
+
+    /** Anchors folders() at the plan's top for the call that makes it, unless
+        a caller already did; the guard it returns lets it go. */
+    auto anchorAt (const Plan& plan)
+    {
+        const auto owner = anchored == nullptr;
+
+        if (owner)
+        {
+            anchored = std::make_unique<platform::AnchoredFolder> (getTopCheckedForLinks (plan));
+            linkMet = juce::File();
+        }
+
+        return juce::ScopeGuard { [this, owner]
+                                  { if (owner) anchored.reset(); } };
+    }
+
+    std::unique_ptr<platform::AnchoredFolder> anchored;
+    juce::File linkMet;
 
     /** The three removals of removeExisting: a single file, the library's
         own files (then the folder once empty), a bundle folder whole. */

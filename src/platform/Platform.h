@@ -90,21 +90,6 @@ bool allowDeletion (const juce::File& file);
     as it is. False when a change failed. */
 bool setHidden (const juce::File& file, bool hidden);
 
-/** Moves the file `from` to `to`, replacing a file there, in one rename.
-    Not JUCE's File::replaceFileIn: its ReplaceFileW under Wine first moves
-    the file at `to` to a new "rf….tmp" file beside it, and where that file
-    cannot be moved (held open by a host) leaves the new one behind. */
-bool moveFileReplacing (const juce::File& from, const juce::File& to);
-
-/** Puts `replacement` under the name `target`, and what lay there under the
-    unused name `aside`, leaving nothing under `target` for as short a moment
-    as the system allows: none where it swaps two names at once (renameat2's
-    RENAME_EXCHANGE under Linux, where the file system has it), else the
-    time between two renames with nothing between them. One rename where
-    nothing lies at `target`. Links are moved as links. False, with every
-    name as it was, when that failed. */
-bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside);
-
 /** Keeps the process from loading DLLs from its own folder (an elevated
     installer is typically started from the Downloads folder). Call first. */
 void restrictDllSearchPath();

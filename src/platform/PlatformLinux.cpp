@@ -5,10 +5,8 @@
 #if ! JUCE_WINDOWS
 
     #include <cerrno>
-    #include <cstdio>
     #include <cstring>
     #include <dirent.h>
-    #include <fcntl.h>
     #include <sys/stat.h>
     #include <unistd.h>
 
@@ -190,41 +188,6 @@ bool allowDeletion (const juce::File& file)
 }
 
 bool setHidden (const juce::File&, bool) { return true; }
-
-bool moveFileReplacing (const juce::File& from, const juce::File& to)
-{
-    return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-}
-
-bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside)
-{
-    const auto r = replacement.getFullPathName();
-    const auto t = target.getFullPathName();
-    const auto a = aside.getFullPathName();
-    struct stat info
-    {
-    };
-
-    if (::lstat (t.toRawUTF8(), &info) != 0)
-        return errno == ENOENT && ::rename (r.toRawUTF8(), t.toRawUTF8()) == 0;
-
-    // The earlier one then lies under the replacement's name, which a later
-    // run clears away should the second rename not come.
-    if (::renameat2 (AT_FDCWD, r.toRawUTF8(), AT_FDCWD, t.toRawUTF8(), RENAME_EXCHANGE) == 0)
-    {
-        ::rename (r.toRawUTF8(), a.toRawUTF8());
-        return true;
-    }
-
-    if (::rename (t.toRawUTF8(), a.toRawUTF8()) != 0)
-        return false;
-
-    if (::rename (r.toRawUTF8(), t.toRawUTF8()) == 0)
-        return true;
-
-    ::rename (a.toRawUTF8(), t.toRawUTF8());
-    return false;
-}
 
 void restrictDllSearchPath() {}
 

@@ -156,12 +156,64 @@ bool namesIgnoreCase()
     return true;
 }
 
+namespace
+{
+/** The path the system reaches through `path` itself (a reparse point
+    opened as such), links on the way resolved; empty when it cannot tell. */
+juce::String finalPathOf (const juce::File& path)
+{
+    using GetFinalPath = DWORD (WINAPI*) (HANDLE, LPWSTR, DWORD, DWORD);
+    static const auto getFinalPath = getKernel32Function<GetFinalPath> ("GetFinalPathNameByHandleW");
+
+    if (getFinalPath == nullptr)
+        return {};
+
+    auto handle = ::CreateFileW (path.getFullPathName().toWideCharPointer(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+
+    wchar_t buffer[1024] = {};
+    const auto length = getFinalPath (handle, buffer, 1024, 0);
+    ::CloseHandle (handle);
+    return length > 0 && length < 1024 ? juce::String (buffer, (size_t) length) : juce::String();
+}
+} // namespace
+
 bool isLink (const juce::File& file)
 {
     // Junctions and mount points are reparse points as well: a standard user
     // can plant one where an elevated run will delete.
     const auto attributes = ::GetFileAttributesW (file.getFullPathName().toWideCharPointer());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+
+    // Wine opens what a Unix symbolic link to a file points to and marks it
+    // as no reparse point: only the path it reaches tells.
+    const auto parent = file.getParentDirectory();
+
+    if (parent == file)
+        return false;
+
+    // The folder's path is asked once for the files of one folder in a row
+    // (an update sizes tens of thousands).
+    thread_local juce::File lastParent;
+    thread_local juce::String lastParentReached;
+
+    if (parent != lastParent)
+    {
+        lastParentReached = finalPathOf (parent);
+        lastParent = parent;
+    }
+
+    const auto reached = finalPathOf (file);
+    const auto& parentReached = lastParentReached;
+    return reached.isNotEmpty() && parentReached.isNotEmpty()
+           && ! reached.equalsIgnoreCase (juce::File::addTrailingSeparator (parentReached) + file.getFileName());
 }
 
 FileFacts getFileFacts (const juce::File& file)
@@ -237,31 +289,6 @@ bool setHidden (const juce::File& file, bool hidden)
         return true;
 
     return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
-}
-
-bool moveFileReplacing (const juce::File& from, const juce::File& to)
-{
-    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool swapIn (const juce::File& replacement, const juce::File& target, const juce::File& aside)
-{
-    // Windows has no swap of two names: two renames, with nothing between.
-    const auto r = replacement.getFullPathName();
-    const auto t = target.getFullPathName();
-    const auto a = aside.getFullPathName();
-
-    if (::GetFileAttributesW (t.toWideCharPointer()) == INVALID_FILE_ATTRIBUTES)
-        return ::MoveFileExW (r.toWideCharPointer(), t.toWideCharPointer(), 0) != 0;
-
-    if (! ::MoveFileExW (t.toWideCharPointer(), a.toWideCharPointer(), 0))
-        return false;
-
-    if (::MoveFileExW (r.toWideCharPointer(), t.toWideCharPointer(), 0))
-        return true;
-
-    ::MoveFileExW (a.toWideCharPointer(), t.toWideCharPointer(), 0);
-    return false;
 }
 
 void useFineTimerResolution()

@@ -39,11 +39,17 @@ void ScriptedQuestions::showInformation (const juce::String& title, const juce::
 void ScriptedQuestions::showStatus (const juce::String& text)
 {
     status.add (text);
+
+    if (onStatus)
+        onStatus (text);
 }
 
 void ScriptedQuestions::onBytesWritten (juce::int64 bytesOfRowSoFar)
 {
     bytesWritten = bytesOfRowSoFar;
+
+    if (onBytes)
+        onBytes();
 }
 
 juce::Array<juce::File> ScriptedQuestions::findFiles (const juce::File& folder, const juce::String& patterns)

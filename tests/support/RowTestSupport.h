@@ -27,6 +27,11 @@ public:
     void onBytesWritten (juce::int64 bytesOfRowSoFar) override;
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& patterns) override;
 
+    /** Called with every status line, and after every report of bytes: a
+        test acts at that moment of the row's work, as another process would. */
+    std::function<void (const juce::String& status)> onStatus;
+    std::function<void()> onBytes;
+
     std::vector<SeenBox> seen; // questions under the title "An error has occurred"
     juce::StringArray status;
     juce::int64 bytesWritten = -1; // the last report
