@@ -55,7 +55,7 @@ public:
 
     /** Deletes the file, the link itself or the empty folder at `item`; true
         when nothing is left there (also when nothing was). `allowingIt`
-        first makes it deletable as allowDeletion does, through the same
+        first makes it deletable as allowDeletion() does, through the same
         handle. */
     bool deleteFile (const juce::File& item, bool allowingIt = false);
 
@@ -64,8 +64,11 @@ public:
         entered. True when nothing is left. */
     bool deleteTree (const juce::File& item);
 
-    /** Makes `item` deletable by this user, as platform::allowDeletion does,
-        except that a link, and a file with other names, keep their rights. */
+    /** Makes `item` deletable by this user, changing no one else's rights:
+        under Windows clears its read-only attribute, elsewhere gives its
+        owner write permission on it and on its folder (deleting a file
+        changes its folder there). A link, and a file with other names,
+        keep their rights: changing them would change another file's. */
     bool allowDeletion (const juce::File& item);
 
     /** Under Windows sets or clears the hidden attribute; elsewhere nothing.

@@ -78,18 +78,6 @@ juce::String getVolumeRoot (const juce::File& file);
     for the same file? Under Windows it does; elsewhere they are two files. */
 bool namesIgnoreCase();
 
-/** Makes `file` deletable by this user, changing no one else's rights:
-    under Windows clears its read-only attribute, elsewhere gives its owner
-    write permission on it and on its folder (deleting a file changes its
-    folder there). A link, or a folder that is one, is left as it is:
-    changing it would change what it points to. False when a change failed. */
-bool allowDeletion (const juce::File& file);
-
-/** Under Windows sets or clears the hidden attribute of `file` (elsewhere a
-    leading dot in the name hides it, and this does nothing). A link is left
-    as it is. False when a change failed. */
-bool setHidden (const juce::File& file, bool hidden);
-
 /** Keeps the process from loading DLLs from its own folder (an elevated
     installer is typically started from the Downloads folder). Call first. */
 void restrictDllSearchPath();

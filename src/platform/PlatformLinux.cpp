@@ -162,33 +162,6 @@ bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, 
     return keepGoing;
 }
 
-namespace
-{
-/** Adds the owner's write permission to `path` unless it is a link or
-    already has it; JUCE's setReadOnly (false) would add everyone's. */
-bool addOwnerWrite (const juce::String& path)
-{
-    struct stat info;
-
-    if (::lstat (path.toRawUTF8(), &info) != 0)
-        return false;
-
-    if (S_ISLNK (info.st_mode) || (info.st_mode & S_IWUSR) != 0)
-        return true;
-
-    return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
-}
-} // namespace
-
-bool allowDeletion (const juce::File& file)
-{
-    const auto parent = file.getParentDirectory();
-    const auto parentOk = parent == file || addOwnerWrite (parent.getFullPathName());
-    return addOwnerWrite (file.getFullPathName()) && parentOk;
-}
-
-bool setHidden (const juce::File&, bool) { return true; }
-
 void restrictDllSearchPath() {}
 
 void useFineTimerResolution() {}

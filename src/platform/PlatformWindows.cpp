@@ -260,37 +260,6 @@ bool forEachEntry (const juce::File& folder, bool recursive, int whatToLookFor, 
     return true;
 }
 
-bool allowDeletion (const juce::File& file)
-{
-    // Only the read-only attribute stops a deletion; the folder's does not.
-    const auto path = file.getFullPathName();
-    const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
-
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false;
-
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (attributes & FILE_ATTRIBUTE_READONLY) == 0)
-        return true;
-
-    return ::SetFileAttributesW (path.toWideCharPointer(), attributes & ~(DWORD) FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-bool setHidden (const juce::File& file, bool hidden)
-{
-    const auto path = file.getFullPathName();
-    const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
-
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false;
-
-    const auto wanted = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~(DWORD) FILE_ATTRIBUTE_HIDDEN;
-
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || wanted == attributes)
-        return true;
-
-    return ::SetFileAttributesW (path.toWideCharPointer(), wanted) != 0;
-}
-
 void useFineTimerResolution()
 {
     // winmm is delay-loaded from the system folder (DllSearchPathWindows.cpp).
