@@ -125,7 +125,7 @@ void checkTaken (const InstallationRecord& record, const juce::File& target)
     if (again.state != InstallationRecord::State::read || again.paths.size() != record.paths.size())
         fail ("a record written again that reads otherwise", again.refusal);
 
-    InstallationRecord::remove (target);
+    InstallationRecord::remove (folders, target);
 }
 } // namespace
 
