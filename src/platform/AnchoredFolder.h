@@ -106,6 +106,9 @@ public:
 private:
     struct Handles;
 
+    /** The names from the top down to `item`; false when it is not below it. */
+    static bool partsOf (const juce::File& item, const juce::File& top, juce::StringArray& parts);
+
     const juce::File top;
     juce::File linkMet;
     std::unique_ptr<Handles> handles;

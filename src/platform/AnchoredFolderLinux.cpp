@@ -119,28 +119,6 @@ bool deleteContents (int folder)
 }
 } // namespace
 
-namespace
-{
-/** The names from the top down to `item`; false when it is not below it. */
-bool partsOf (const juce::File& item, const juce::File& top, juce::StringArray& parts)
-{
-    parts.clearQuick();
-
-    if (item == top)
-        return true;
-
-    if (! item.isAChildOf (top))
-    {
-        jassertfalse; // every item lies below the top
-        return false;
-    }
-
-    parts.addTokens (item.getRelativePathFrom (top), "/", {});
-    parts.removeEmptyStrings();
-    return true;
-}
-} // namespace
-
 struct AnchoredFolder::Handles
 {
     ~Handles() { release(); }

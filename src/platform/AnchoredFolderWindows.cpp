@@ -307,28 +307,6 @@ struct AnchoredFolder::Handles
     static bool openBelow (Handles& handles, const juce::File& topFolder, const juce::File& item, DWORD access, DWORD share, OpenItem& opened, juce::File& met, bool& missing);
 };
 
-namespace
-{
-/** The names from the top down to `item`; false when it is not below it. */
-bool partsOf (const juce::File& item, const juce::File& top, juce::StringArray& parts)
-{
-    parts.clearQuick();
-
-    if (item == top)
-        return true;
-
-    if (! item.isAChildOf (top))
-    {
-        jassertfalse; // every item lies below the top
-        return false;
-    }
-
-    parts.addTokens (item.getRelativePathFrom (top), "\\/", {});
-    parts.removeEmptyStrings();
-    return true;
-}
-} // namespace
-
 AnchoredFolder::AnchoredFolder (const juce::File& topToUse)
     : top (topToUse), handles (std::make_unique<Handles>())
 {
